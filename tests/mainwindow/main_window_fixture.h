@@ -1,0 +1,49 @@
+#pragma once
+
+#include "mainwindow/main_window.h"
+#include "updater/updater_face.h"
+
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <memory>
+
+namespace pxu::test {
+
+// Program-wide settings, shared windows and record sets as a fresh program has them.
+void resetProgramState();
+
+// A folder of its own with a copy of the sample configuration database, and the lock file
+// of the running instance inside it.
+class Workspace {
+public:
+    Workspace();
+    ~Workspace();
+
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString& name) const;
+    QString configDb() const { return path(QStringLiteral("DORN Update Tool-Config.mdb")); }
+    // Runs a statement on the configuration database.
+    void execute(const QString& sql, const QVariantList& values = {});
+    void setMiscItem(const QString& item, const QString& value);
+    // Writes a file (folders made as needed) and gives it the modification time.
+    QString writeFile(const QString& name, const QByteArray& content = "S0030000FC\n",
+                      const QDateTime& modified = {});
+    // Where the program's own, the default and the "/IDE" folders lie.
+    StartFolders folders() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A main window with its updater face, as main() makes them; "/db=" names the workspace
+// unless the arguments give one.
+struct Program {
+    explicit Program(const Workspace& workspace, QStringList arguments);
+    ~Program();
+    bool start() { return window.Form_Load(); }
+
+    MainWindow window;
+    UpdaterFace face{window};
+};
+
+} // namespace pxu::test

@@ -1,15 +1,63 @@
 #include "database.h"
 
+#include "platform/clock/clock.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace pxu::db {
 
 namespace {
+
 std::atomic<quint64> g_connections{0};
+
+// How long a statement waits for another program's write to end before it fails: short, so
+// that the window is never held, and through the program's clock, as every wait is.
+constexpr qint64 kWriterWaitMs = 300;
+constexpr qint64 kWriterWaitStepMs = 20;
+
+int waitForTheWriter(void*, int waitsSoFar) {
+    if ((waitsSoFar + 1) * kWriterWaitStepMs > kWriterWaitMs)
+        return 0;
+    clock().sleep(kWriterWaitStepMs);
+    return 1;
+}
+
+void waitBrieflyForWriters(QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
+            sqlite3_busy_handler(connection, waitForTheWriter, nullptr);
+    }
+}
+
+int primaryCode(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : -1;
+}
+
+} // namespace
+
+QString writtenByAnotherProgram(const QString& path) {
+    return QStringLiteral("%1 is being written by another program.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+bool isWrittenByAnotherProgram(const QString& failure) {
+    return failure.contains(QLatin1String(" is being written by another program."));
+}
+
+QString failureText(const QSqlError& error, const QString& path) {
+    // SQLITE_BUSY: another connection holds the file locked for its write. (SQLITE_LOCKED
+    // is a conflict inside one connection, the program's own.)
+    return primaryCode(error) == SQLITE_BUSY ? writtenByAnotherProgram(path) : error.text();
 }
 
 Database::Database()
@@ -23,7 +71,8 @@ bool Database::openConnection(const QString& path, bool readOnly) {
     close();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(path);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000");
+    // The same wait should the driver not hand out its handle for the clock's wait.
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kWriterWaitMs);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     m_db.setConnectOptions(options);
@@ -32,11 +81,18 @@ bool Database::openConnection(const QString& path, bool readOnly) {
         close();
         return false;
     }
+    waitBrieflyForWriters(m_db);
     // The probe: a file that is not an SQLite database opens, and fails at the first query.
+    // A file that another connection holds for its write cannot be read either; at opening,
+    // even SQLITE_LOCKED can only be another's.
     QSqlQuery probe(m_db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        m_lastError = QStringLiteral("'%1' is not a database: %2")
-                          .arg(QFileInfo(path).fileName(), probe.lastError().text());
+        const QSqlError error = probe.lastError();
+        const int code = primaryCode(error);
+        m_lastError = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                          ? writtenByAnotherProgram(path)
+                          : QStringLiteral("'%1' is not a database: %2")
+                                .arg(QFileInfo(path).fileName(), error.text());
         probe = QSqlQuery();
         close();
         return false;
@@ -90,13 +146,13 @@ bool Database::execute(const QString& sql, const QVariantList& values) {
     }
     QSqlQuery query(m_db);
     if (!query.prepare(sql)) {
-        m_lastError = query.lastError().text();
+        m_lastError = failureText(query.lastError(), m_path);
         return false;
     }
     for (const QVariant& v : values)
         query.addBindValue(v);
     if (!query.exec()) {
-        m_lastError = query.lastError().text();
+        m_lastError = failureText(query.lastError(), m_path);
         return false;
     }
     return true;

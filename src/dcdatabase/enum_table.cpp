@@ -337,7 +337,7 @@ private:
     qint16 m_developerNo = 1;
     std::vector<QVariantList> m_defaults;
     std::vector<qint64> m_defaultRowids;
-    std::unordered_map<QString, qint64> m_previousByName; // to the backup's rowid
+    NameMap<qint64> m_previousByName; // to the backup's rowid
     std::unordered_map<qint64, qint64> m_previousById;
     bool m_firstNewSymbol = true;
     QString m_sourceTable;

@@ -119,15 +119,17 @@ public:
 
 private:
     void add(ScanRow row, int line) {
-        // C tells names apart by their letter case, the database does not.
-        if (const ScanRow* before = m_parser.m_rows.findName(row.name))
-            warning(line, QStringLiteral("%1 has the name of %2 (%3) to the database, which "
-                                         "compares names without their letter case")
-                              .arg(row.name, before->name, headerLocation(*before)));
         row.sourceLine = m_preset + line;
         row.file = m_file;
         row.line = line;
-        m_parser.m_rows.add(std::move(row));
+        // C tells names apart by their letter case, the database does not.
+        if (const auto before = m_parser.m_rows.add(std::move(row))) {
+            const auto& rows = m_parser.m_rows.rows();
+            const ScanRow& first = rows[*before];
+            warning(line, QStringLiteral("%1 has the name of %2 (%3) to the database, which "
+                                         "compares names without their letter case")
+                              .arg(rows.back().name, first.name, headerLocation(first)));
+        }
     }
 
     HeaderParser& m_parser;

@@ -10,9 +10,10 @@ QString nameKey(const QString& name) {
 
 } // namespace
 
-void ScanRows::add(ScanRow row) {
-    m_firstByName.emplace(nameKey(row.name), m_rows.size());
+std::optional<size_t> ScanRows::add(ScanRow row) {
+    const auto [it, first] = m_firstByName.emplace(nameKey(row.name), m_rows.size());
     m_rows.push_back(std::move(row));
+    return first ? std::nullopt : std::optional(it->second);
 }
 
 ScanRow* ScanRows::findName(const QString& name) {

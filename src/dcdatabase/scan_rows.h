@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -28,11 +29,20 @@ struct ScanRow {
     bool fromDefine = false;
 };
 
+// A map from names, for tables of tens of thousands of them. The hasher is not noexcept, so
+// the standard library keeps each node's hash: a walk along a bucket then compares hashes
+// instead of hashing every chained name again, which reads strings far apart in memory.
+struct NameHash {
+    size_t operator()(const QString& name) const { return qHash(name); }
+};
+template <typename T> using NameMap = std::unordered_map<QString, T, NameHash>;
+
 // The rows of one scan in the order they were written. The first row of a name is found
 // through a hash, letter case ignored as the database compares names.
 class ScanRows {
 public:
-    void add(ScanRow row);
+    // Appends the row; the position of the first row of its name where one came before.
+    std::optional<size_t> add(ScanRow row);
     // The first row of that name; nullptr when there is none.
     ScanRow* findName(const QString& name);
     std::vector<ScanRow>& rows() { return m_rows; }
@@ -40,7 +50,7 @@ public:
 
 private:
     std::vector<ScanRow> m_rows;
-    std::unordered_map<QString, size_t> m_firstByName;
+    NameMap<size_t> m_firstByName;
 };
 
 // The header files of a scan in the order they are read, each with the number its line

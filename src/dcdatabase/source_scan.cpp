@@ -62,7 +62,7 @@ std::vector<OldRow> readOldRows(DcJob& job, const QString& backup, size_t expect
 // Each scanned parameter, variable and alarm against the rows as they were: by name first,
 // then by id. The old rows found are marked unchanged; the others stay deleted.
 void compare(ScanRows& scan, std::vector<OldRow>& old, MessageSink& sink) {
-    std::unordered_map<QString, size_t> byName;
+    NameMap<size_t> byName;
     std::unordered_map<qint64, size_t> byId;
     byName.reserve(old.size());
     byId.reserve(old.size());

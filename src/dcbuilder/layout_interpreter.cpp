@@ -292,6 +292,10 @@ void LayoutInterpreter::writeField(const DcLayoutStep& step, int width, qint32 a
                               m_current, width)
                     : sprintf(QStringLiteral("the text '{*}' has a character of no one-byte code."),
                               m_current));
+        if (step.source == DcLayoutStep::Source::Table && m_current.size() > width)
+            warn(sprintf(QStringLiteral("step {*}: {*} {*} = '{*}' will read back as '{*}'."),
+                         step.step, m_logName, m_columns[step.column], m_current,
+                         QString::fromLatin1(*text)));
         writeBytes(*text, address);
         return;
     }
@@ -304,14 +308,17 @@ void LayoutInterpreter::writeField(const DcLayoutStep& step, int width, qint32 a
         fail(sprintf(QStringLiteral("{*} does not fit its byte."), *value));
     const QByteArray field = numberField(*value, width);
     const bool fits = fitsField(*value, width);
+    const bool fromTable = step.source == DcLayoutStep::Source::Table;
     if (!fits)
         warn(sprintf(
             QStringLiteral("step {*}: {*} = {*} does not fit {*} byte(s) and is stored as {*}."),
-            step.step, m_logName.isEmpty() ? step.content : m_logName, m_current, width,
-            QString::fromLatin1(field.toHex(' ').toUpper())));
-    if (step.source == DcLayoutStep::Source::Table)
+            step.step,
+            fromTable ? m_logName + u' ' + m_columns[step.column]
+                      : (m_logName.isEmpty() ? step.content : m_logName),
+            m_current, width, QString::fromLatin1(field.toHex(' ').toUpper())));
+    if (fromTable)
         m_readBack->field(m_cursor, step.column, field, step.step,
-                          fits ? std::optional<qint64>(*value) : std::nullopt);
+                          fits ? std::optional<QString>(m_current) : std::nullopt);
     writeBytes(field, address);
 }
 

@@ -1,6 +1,7 @@
 #include "read_back.h"
 
 #include "core/sprintf.h"
+#include "dcdatabase/job_failure.h"
 
 namespace pxu::dc {
 
@@ -36,9 +37,13 @@ ReadBack::ReadBack(DcJob& job, const QString& table, const QStringList& columns,
         m_slots.push_back(boundSlot(table, columns[c]));
         if (m_slots.back())
             m_slotColumns[size_t(*m_slots.back())] = c;
+        if (columns[c].compare(col::id, Qt::CaseInsensitive) == 0)
+            m_idColumn = c;
     }
-    if (std::any_of(m_slots.begin(), m_slots.end(), [](const auto& s) { return s.has_value(); }))
+    if (std::any_of(m_slots.begin(), m_slots.end(), [](const auto& s) { return s.has_value(); })) {
         m_carried.assign(size_t(rows.count()), 0);
+        m_numbers.assign(size_t(rows.count()) * kBoundSlots, 0);
+    }
 }
 
 bool ReadBack::isSymbolId(qint64 id) {
@@ -54,12 +59,26 @@ bool ReadBack::isSymbolId(qint64 id) {
     return found;
 }
 
+void ReadBack::checkId(int row, int column, const FieldReadings& readings, qint64 step) {
+    const qint64 id = m_rows.value(row, column).toLongLong();
+    if (!readings.contains(id))
+        failJob(sprintf(QStringLiteral("Step {*} ({*}): the image gives the id {*} where the "
+                                       "template's symbol {*} has the id {*}: the template does "
+                                       "not hold the symbols or the layout that the image was "
+                                       "built with."),
+                        step, m_columns[column], readings.front(), m_rows.name(row), id));
+}
+
 void ReadBack::field(int row, int column, const QByteArray& bytes, qint64 step,
-                     std::optional<qint64> built) {
+                     std::optional<QString> built) {
     const FieldReadings readings = m_rules[size_t(column)].allowed(
         fieldReadings(bytes), [this](qint64 id) { return isSymbolId(id); });
     const auto slot = m_slots[size_t(column)];
     const Waiting field{readings, built, step};
+    if (column == m_idColumn && m_write) {
+        checkId(row, column, readings, step);
+        return;
+    }
     if (!slot) {
         decide(row, column, readings.front(), field);
         return;
@@ -73,8 +92,7 @@ void ReadBack::field(int row, int column, const QByteArray& bytes, qint64 step,
     // A later field of the column is the one the row keeps.
     if (waiting != m_waiting.end())
         waiting->second[size_t(*slot)].readings.clear();
-    if (m_write)
-        m_rows.setValue(row, column, readings.front());
+    m_numbers[size_t(row) * kBoundSlots + *slot] = readings.front();
     decide(row, column, readings.front(), field);
 }
 
@@ -83,7 +101,7 @@ void ReadBack::decide(int row, int column, qint64 number, const Waiting& field) 
         m_write(row, column, number);
         return;
     }
-    if (field.built && *field.built != number)
+    if (field.built && *field.built != QString::number(number))
         m_warn(sprintf(QStringLiteral("step {*}: {*} {*} = {*} will read back as {*}."), field.step,
                        m_rows.name(row), m_columns[column], *field.built, number));
 }
@@ -98,9 +116,11 @@ void ReadBack::finish() {
                 continue;
             }
             // Values count where the image gives them; Min and Max also as the row holds them.
-            const bool known =
-                slot == minSlot || slot == maxSlot || (m_carried[size_t(row)] & (1u << slot)) != 0;
-            if (column < 0 || !known)
+            if ((m_carried[size_t(row)] & (1u << slot)) != 0) {
+                bounds[size_t(slot)] = {m_numbers[size_t(row) * kBoundSlots + size_t(slot)]};
+                continue;
+            }
+            if (column < 0 || (slot != minSlot && slot != maxSlot))
                 continue;
             const QVariant v = m_rows.value(row, column);
             if (v.typeId() == QMetaType::LongLong)

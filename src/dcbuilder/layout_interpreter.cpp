@@ -111,8 +111,22 @@ void LayoutInterpreter::load(const QString& prefix) {
         write = [this](int row, int column, qint64 number) {
             runPrepared(m_writeBack[size_t(column)], {qlonglong(number), m_rows.key(row)});
         };
-    m_readBack.emplace(m_job, m_symbolTable, m_columns, m_rows, std::move(write),
+    m_readBack.emplace(m_job, m_symbolTable, m_columns, m_rows, markedBounds(), std::move(write),
                        [this](const QString& text) { warn(text); });
+}
+
+ReadBack::MarkedBounds LayoutInterpreter::markedBounds() const {
+    ReadBack::MarkedBounds marked;
+    for (const DcLayoutStep& s : m_steps) {
+        const auto slot = boundSlot(m_symbolTable, s.content);
+        if (!slot || *slot > maxSlot || s.value.isEmpty() || s.value == QLatin1String("0"))
+            continue;
+        if (s.cls.compare(cls::parameter, Qt::CaseInsensitive) == 0)
+            marked.parameters[size_t(*slot)] = true;
+        else if (s.cls.compare(cls::variable, Qt::CaseInsensitive) == 0)
+            marked.variables[size_t(*slot)] = true;
+    }
+    return marked;
 }
 
 std::optional<qint32> LayoutInterpreter::currentNumber() const {

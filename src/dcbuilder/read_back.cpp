@@ -13,7 +13,7 @@ QStringList ReadBack::boundColumns(const QString& table, const QStringList& layo
                     [&](const QString& column) { return boundSlot(table, column).has_value(); });
     if (!carriesBound)
         return extra;
-    for (QLatin1String bound : {col::minValue, col::maxValue}) {
+    for (QLatin1String bound : {col::minValue, col::maxValue, col::id}) {
         if (layoutColumns.contains(bound, Qt::CaseInsensitive))
             continue;
         for (const QString& column : tableColumns) {
@@ -25,10 +25,11 @@ QStringList ReadBack::boundColumns(const QString& table, const QStringList& layo
 }
 
 ReadBack::ReadBack(DcJob& job, const QString& table, const QStringList& columns, SymbolRows& rows,
-                   Write write, Warn warn)
+                   const MarkedBounds& marked, Write write, Warn warn)
     : m_job(job)
     , m_columns(columns)
     , m_rows(rows)
+    , m_marked(marked)
     , m_write(std::move(write))
     , m_warn(std::move(warn)) {
     m_slotColumns.fill(-1);
@@ -67,6 +68,13 @@ void ReadBack::checkId(int row, int column, const FieldReadings& readings, qint6
                                        "not hold the symbols or the layout that the image was "
                                        "built with."),
                         step, m_columns[column], readings.front(), m_rows.name(row), id));
+}
+
+bool ReadBack::isMarked(int row, int slot) const {
+    if (m_idColumn < 0)
+        return false;
+    const bool variable = m_rows.value(row, m_idColumn).toLongLong() >= kFirstVariableId;
+    return (variable ? m_marked.variables : m_marked.parameters)[size_t(slot)];
 }
 
 void ReadBack::field(int row, int column, const QByteArray& bytes, qint64 step,
@@ -115,12 +123,13 @@ void ReadBack::finish() {
                 bounds[size_t(slot)] = waiting[size_t(slot)].readings;
                 continue;
             }
-            // Values count where the image gives them; Min and Max also as the row holds them.
+            // Values count where the image gives them; Min and Max also as the row holds them,
+            // unless a template holds them as not known: both modes read them alike.
             if ((m_carried[size_t(row)] & (1u << slot)) != 0) {
                 bounds[size_t(slot)] = {m_numbers[size_t(row) * kBoundSlots + size_t(slot)]};
                 continue;
             }
-            if (column < 0 || (slot != minSlot && slot != maxSlot))
+            if (column < 0 || (slot != minSlot && slot != maxSlot) || isMarked(row, slot))
                 continue;
             const QVariant v = m_rows.value(row, column);
             if (v.typeId() == QMetaType::LongLong)

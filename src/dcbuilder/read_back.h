@@ -24,13 +24,22 @@ public:
     using Write = std::function<void(int row, int column, qint64 number)>;
     using Warn = std::function<void(const QString& text)>;
 
-    // The columns a pass loads besides the layout's: the Min and Max of the values it carries.
+    // The columns a pass loads besides the layout's: the Min and Max of the values it
+    // carries, and the ids, which tell parameters from variables.
     static QStringList boundColumns(const QString& table, const QStringList& layoutColumns,
                                     const QStringList& tableColumns);
 
+    // The Min and Max that a template holds as not known, by the slot: those that the
+    // layout's steps of the class carry, in every row of parameters (ids below 2048) or of
+    // variables, whether or not a step reaches the row.
+    struct MarkedBounds {
+        std::array<bool, 2> parameters{};
+        std::array<bool, 2> variables{};
+    };
+
     // rows: the pass's symbol rows with the columns loaded; write empty in build mode.
     ReadBack(DcJob& job, const QString& table, const QStringList& columns, SymbolRows& rows,
-             Write write, Warn warn);
+             const MarkedBounds& marked, Write write, Warn warn);
 
     // A field of the row's column that the step read, or wrote from the value built, as the
     // database holds it (nothing when that did not fit its field, which is warned about
@@ -51,11 +60,13 @@ private:
 
     bool isSymbolId(qint64 id);
     void checkId(int row, int column, const FieldReadings& readings, qint64 step);
+    bool isMarked(int row, int slot) const;
     void decide(int row, int column, qint64 number, const Waiting& field);
 
     DcJob& m_job;
     QStringList m_columns;
     SymbolRows& m_rows;
+    MarkedBounds m_marked;
     Write m_write;
     Warn m_warn;
     std::vector<ColumnRule> m_rules;

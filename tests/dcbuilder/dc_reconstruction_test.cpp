@@ -96,25 +96,31 @@ QStringList rows(const QString& database, const QString& sql) {
     return out;
 }
 
-// Every symbol column that the layout carries, class by class, one row a symbol: its name
-// and each column as SQL writes it, so that 32768 and -32768, or 5 and '5', differ.
+// Every symbol column that the layout carries, class by class (and parameter group by
+// group), one row a symbol: its name and each column as SQL writes it, so that 32768 and
+// -32768, or 5 and '5', differ.
 QStringList carriedValues(const QString& database) {
     QStringList out;
     for (const QString part : {"dc", "alarm"}) {
         QMap<QString, QStringList> columnsOf;
-        for (const QVariant& row :
-             queryColumn(database, QStringLiteral("SELECT DISTINCT class || '.' || content FROM "
-                                                  "%1BinFile WHERE value LIKE 'TABLE%'")
-                                       .arg(part))) {
-            const QStringList classAndColumn = row.toString().split(u'.');
-            columnsOf[classAndColumn[0]]
-                << QStringLiteral("'%1=' || quote(\"%1\")").arg(classAndColumn[1]);
+        for (const QVariant& row : queryColumn(
+                 database, QStringLiteral("SELECT DISTINCT class || '.' || CASE class WHEN "
+                                          "'PARAMETER' THEN varGroup ELSE '' END || '.' || "
+                                          "content FROM %1BinFile WHERE value LIKE 'TABLE%'")
+                               .arg(part))) {
+            const QStringList classGroupAndColumn = row.toString().split(u'.');
+            columnsOf[classGroupAndColumn[0] + u'.' + classGroupAndColumn[1]]
+                << QStringLiteral("'%1=' || quote(\"%1\")").arg(classGroupAndColumn[2]);
         }
-        for (auto it = columnsOf.cbegin(); it != columnsOf.cend(); ++it)
+        for (auto it = columnsOf.cbegin(); it != columnsOf.cend(); ++it) {
+            const QStringList classAndGroup = it.key().split(u'.');
             out << rows(database,
-                        QStringLiteral("SELECT name || ': ' || %1 FROM %2Enums WHERE "
-                                       "id >= 0 AND class = '%3' ORDER BY id")
-                            .arg(it.value().join(QStringLiteral(" || ' ' || ")), part, it.key()));
+                        QStringLiteral("SELECT name || ': ' || %1 FROM %2Enums WHERE id >= 0 AND "
+                                       "class = '%3' AND ('%4' = '' OR varGroup = '%4') "
+                                       "ORDER BY id")
+                            .arg(it.value().join(QStringLiteral(" || ' ' || ")), part,
+                                 classAndGroup[0], classAndGroup[1]));
+        }
     }
     return out;
 }
@@ -371,6 +377,16 @@ void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout_data() {
         << "UPDATE dcEnums SET value = 1.5 WHERE name = 'ENG_SPEED_GAIN_P';"
         << QStringList{"step 31: ENG_SPEED_GAIN_P value = 1.5 will read back as 2."}
         << "SELECT value" + gain << "2";
+    // The template holds a Min and Max that the class's steps carry as not known, in the rows
+    // of every group.
+    QTest::newRow("a value whose group's steps carry no bounds")
+        << "DELETE FROM dcBinFile WHERE content IN ('minValue', 'maxValue') AND varGroup = 'LUB';\n"
+           "UPDATE dcBinFile SET noOfBytes = 2 WHERE content = 'value' AND varGroup = 'LUB';\n"
+           "UPDATE dcEnums SET minValue = 0, value = 40000, maxValue = 65535 "
+           "WHERE name = 'LUB_FEED_RATE_BASE';"
+        << QStringList{"step 51: LUB_FEED_RATE_BASE value = 40000 will read back as -25536."}
+        << "SELECT value FROM dcEnums WHERE name = 'LUB_FEED_RATE_BASE'"
+        << "-25536";
     QTest::newRow("a text longer than its field")
         << "UPDATE alarmEnums SET fupId = 'ABCDEFGHIJ' WHERE name = 'ALM_HORN';"
         << QStringList{"step 3: ALM_HORN fupId = 'ABCDEFGHIJ' will read back as 'ABCDEF'."}

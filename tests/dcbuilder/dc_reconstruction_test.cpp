@@ -354,10 +354,8 @@ void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout_data() {
         << QStringList{"step 32: ENG_SPEED_GAIN_P minValue = 40000 will read back as -25536."}
         << "SELECT minValue" + gain << "-25536";
     QTest::newRow("a CRC group of -1")
-        << "UPDATE dcEnums SET crcGroup = -1 WHERE name = "
-           "'ENG_SPEED_GAIN_P';"
-        << QStringList{"step 34: ENG_SPEED_GAIN_P crcGroup = -1 will read back "
-                       "as 255."}
+        << "UPDATE dcEnums SET crcGroup = -1 WHERE name = 'ENG_SPEED_GAIN_P';"
+        << QStringList{"step 34: ENG_SPEED_GAIN_P crcGroup = -1 will read back as 255."}
         << "SELECT crcGroup" + gain << "255";
     QTest::newRow("-256 in one byte")
         << "UPDATE dcEnums SET writeAccessLevel = -256 WHERE name = 'ENG_SPEED_GAIN_P';"

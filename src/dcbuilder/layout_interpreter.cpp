@@ -111,8 +111,22 @@ void LayoutInterpreter::load(const QString& prefix) {
         write = [this](int row, int column, qint64 number) {
             runPrepared(m_writeBack[size_t(column)], {qlonglong(number), m_rows.key(row)});
         };
-    m_readBack.emplace(m_job, m_symbolTable, m_columns, m_rows, std::move(write),
+    m_readBack.emplace(m_job, m_symbolTable, m_columns, m_rows, markedBounds(), std::move(write),
                        [this](const QString& text) { warn(text); });
+}
+
+ReadBack::MarkedBounds LayoutInterpreter::markedBounds() const {
+    ReadBack::MarkedBounds marked;
+    for (const DcLayoutStep& s : m_steps) {
+        const auto slot = boundSlot(m_symbolTable, s.content);
+        if (!slot || *slot > maxSlot || s.value.isEmpty() || s.value == QLatin1String("0"))
+            continue;
+        if (s.cls.compare(cls::parameter, Qt::CaseInsensitive) == 0)
+            marked.parameters[size_t(*slot)] = true;
+        else if (s.cls.compare(cls::variable, Qt::CaseInsensitive) == 0)
+            marked.variables[size_t(*slot)] = true;
+    }
+    return marked;
 }
 
 std::optional<qint32> LayoutInterpreter::currentNumber() const {
@@ -292,6 +306,10 @@ void LayoutInterpreter::writeField(const DcLayoutStep& step, int width, qint32 a
                               m_current, width)
                     : sprintf(QStringLiteral("the text '{*}' has a character of no one-byte code."),
                               m_current));
+        if (step.source == DcLayoutStep::Source::Table && m_current.size() > width)
+            warn(sprintf(QStringLiteral("step {*}: {*} {*} = '{*}' will read back as '{*}'."),
+                         step.step, m_logName, m_columns[step.column], m_current,
+                         QString::fromLatin1(*text)));
         writeBytes(*text, address);
         return;
     }
@@ -304,14 +322,17 @@ void LayoutInterpreter::writeField(const DcLayoutStep& step, int width, qint32 a
         fail(sprintf(QStringLiteral("{*} does not fit its byte."), *value));
     const QByteArray field = numberField(*value, width);
     const bool fits = fitsField(*value, width);
+    const bool fromTable = step.source == DcLayoutStep::Source::Table;
     if (!fits)
         warn(sprintf(
             QStringLiteral("step {*}: {*} = {*} does not fit {*} byte(s) and is stored as {*}."),
-            step.step, m_logName.isEmpty() ? step.content : m_logName, m_current, width,
-            QString::fromLatin1(field.toHex(' ').toUpper())));
-    if (step.source == DcLayoutStep::Source::Table)
+            step.step,
+            fromTable ? m_logName + u' ' + m_columns[step.column]
+                      : (m_logName.isEmpty() ? step.content : m_logName),
+            m_current, width, QString::fromLatin1(field.toHex(' ').toUpper())));
+    if (fromTable)
         m_readBack->field(m_cursor, step.column, field, step.step,
-                          fits ? std::optional<qint64>(*value) : std::nullopt);
+                          fits ? std::optional<QString>(m_current) : std::nullopt);
     writeBytes(field, address);
 }
 

@@ -56,6 +56,8 @@ public:
 private:
     bool building() const { return m_specials != nullptr; }
     void load(const QString& prefix);
+    // The Min and Max that the template of this layout holds as not known.
+    ReadBack::MarkedBounds markedBounds() const;
     void runStep(const DcLayoutStep& step, qint32& address);
     // The step's value (the current value); a packed-BCD number comes with its bytes.
     void takeValue(const DcLayoutStep& step, int width);

@@ -1,6 +1,7 @@
 #include "read_back.h"
 
 #include "core/sprintf.h"
+#include "dcdatabase/job_failure.h"
 
 namespace pxu::dc {
 
@@ -12,7 +13,7 @@ QStringList ReadBack::boundColumns(const QString& table, const QStringList& layo
                     [&](const QString& column) { return boundSlot(table, column).has_value(); });
     if (!carriesBound)
         return extra;
-    for (QLatin1String bound : {col::minValue, col::maxValue}) {
+    for (QLatin1String bound : {col::minValue, col::maxValue, col::id}) {
         if (layoutColumns.contains(bound, Qt::CaseInsensitive))
             continue;
         for (const QString& column : tableColumns) {
@@ -24,10 +25,11 @@ QStringList ReadBack::boundColumns(const QString& table, const QStringList& layo
 }
 
 ReadBack::ReadBack(DcJob& job, const QString& table, const QStringList& columns, SymbolRows& rows,
-                   Write write, Warn warn)
+                   const MarkedBounds& marked, Write write, Warn warn)
     : m_job(job)
     , m_columns(columns)
     , m_rows(rows)
+    , m_marked(marked)
     , m_write(std::move(write))
     , m_warn(std::move(warn)) {
     m_slotColumns.fill(-1);
@@ -36,9 +38,13 @@ ReadBack::ReadBack(DcJob& job, const QString& table, const QStringList& columns,
         m_slots.push_back(boundSlot(table, columns[c]));
         if (m_slots.back())
             m_slotColumns[size_t(*m_slots.back())] = c;
+        if (columns[c].compare(col::id, Qt::CaseInsensitive) == 0)
+            m_idColumn = c;
     }
-    if (std::any_of(m_slots.begin(), m_slots.end(), [](const auto& s) { return s.has_value(); }))
+    if (std::any_of(m_slots.begin(), m_slots.end(), [](const auto& s) { return s.has_value(); })) {
         m_carried.assign(size_t(rows.count()), 0);
+        m_numbers.assign(size_t(rows.count()) * kBoundSlots, 0);
+    }
 }
 
 bool ReadBack::isSymbolId(qint64 id) {
@@ -54,12 +60,33 @@ bool ReadBack::isSymbolId(qint64 id) {
     return found;
 }
 
+void ReadBack::checkId(int row, int column, const FieldReadings& readings, qint64 step) {
+    const qint64 id = m_rows.value(row, column).toLongLong();
+    if (!readings.contains(id))
+        failJob(sprintf(QStringLiteral("Step {*} ({*}): the image gives the id {*} where the "
+                                       "template's symbol {*} has the id {*}: the template does "
+                                       "not hold the symbols or the layout that the image was "
+                                       "built with."),
+                        step, m_columns[column], readings.front(), m_rows.name(row), id));
+}
+
+bool ReadBack::isMarked(int row, int slot) const {
+    if (m_idColumn < 0)
+        return false;
+    const bool variable = m_rows.value(row, m_idColumn).toLongLong() >= kFirstVariableId;
+    return (variable ? m_marked.variables : m_marked.parameters)[size_t(slot)];
+}
+
 void ReadBack::field(int row, int column, const QByteArray& bytes, qint64 step,
-                     std::optional<qint64> built) {
+                     std::optional<QString> built) {
     const FieldReadings readings = m_rules[size_t(column)].allowed(
         fieldReadings(bytes), [this](qint64 id) { return isSymbolId(id); });
     const auto slot = m_slots[size_t(column)];
     const Waiting field{readings, built, step};
+    if (column == m_idColumn && m_write) {
+        checkId(row, column, readings, step);
+        return;
+    }
     if (!slot) {
         decide(row, column, readings.front(), field);
         return;
@@ -73,8 +100,7 @@ void ReadBack::field(int row, int column, const QByteArray& bytes, qint64 step,
     // A later field of the column is the one the row keeps.
     if (waiting != m_waiting.end())
         waiting->second[size_t(*slot)].readings.clear();
-    if (m_write)
-        m_rows.setValue(row, column, readings.front());
+    m_numbers[size_t(row) * kBoundSlots + *slot] = readings.front();
     decide(row, column, readings.front(), field);
 }
 
@@ -83,7 +109,7 @@ void ReadBack::decide(int row, int column, qint64 number, const Waiting& field) 
         m_write(row, column, number);
         return;
     }
-    if (field.built && *field.built != number)
+    if (field.built && *field.built != QString::number(number))
         m_warn(sprintf(QStringLiteral("step {*}: {*} {*} = {*} will read back as {*}."), field.step,
                        m_rows.name(row), m_columns[column], *field.built, number));
 }
@@ -97,10 +123,13 @@ void ReadBack::finish() {
                 bounds[size_t(slot)] = waiting[size_t(slot)].readings;
                 continue;
             }
-            // Values count where the image gives them; Min and Max also as the row holds them.
-            const bool known =
-                slot == minSlot || slot == maxSlot || (m_carried[size_t(row)] & (1u << slot)) != 0;
-            if (column < 0 || !known)
+            // Values count where the image gives them; Min and Max also as the row holds them,
+            // unless a template holds them as not known: both modes read them alike.
+            if ((m_carried[size_t(row)] & (1u << slot)) != 0) {
+                bounds[size_t(slot)] = {m_numbers[size_t(row) * kBoundSlots + size_t(slot)]};
+                continue;
+            }
+            if (column < 0 || (slot != minSlot && slot != maxSlot) || isMarked(row, slot))
                 continue;
             const QVariant v = m_rows.value(row, column);
             if (v.typeId() == QMetaType::LongLong)

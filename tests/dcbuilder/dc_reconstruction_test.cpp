@@ -96,25 +96,31 @@ QStringList rows(const QString& database, const QString& sql) {
     return out;
 }
 
-// Every symbol column that the layout carries, class by class, one row a symbol: its name
-// and each column as SQL writes it, so that 32768 and -32768, or 5 and '5', differ.
+// Every symbol column that the layout carries, class by class (and parameter group by
+// group), one row a symbol: its name and each column as SQL writes it, so that 32768 and
+// -32768, or 5 and '5', differ.
 QStringList carriedValues(const QString& database) {
     QStringList out;
     for (const QString part : {"dc", "alarm"}) {
         QMap<QString, QStringList> columnsOf;
-        for (const QVariant& row :
-             queryColumn(database, QStringLiteral("SELECT DISTINCT class || '.' || content FROM "
-                                                  "%1BinFile WHERE value LIKE 'TABLE%'")
-                                       .arg(part))) {
-            const QStringList classAndColumn = row.toString().split(u'.');
-            columnsOf[classAndColumn[0]]
-                << QStringLiteral("'%1=' || quote(\"%1\")").arg(classAndColumn[1]);
+        for (const QVariant& row : queryColumn(
+                 database, QStringLiteral("SELECT DISTINCT class || '.' || CASE class WHEN "
+                                          "'PARAMETER' THEN varGroup ELSE '' END || '.' || "
+                                          "content FROM %1BinFile WHERE value LIKE 'TABLE%'")
+                               .arg(part))) {
+            const QStringList classGroupAndColumn = row.toString().split(u'.');
+            columnsOf[classGroupAndColumn[0] + u'.' + classGroupAndColumn[1]]
+                << QStringLiteral("'%1=' || quote(\"%1\")").arg(classGroupAndColumn[2]);
         }
-        for (auto it = columnsOf.cbegin(); it != columnsOf.cend(); ++it)
+        for (auto it = columnsOf.cbegin(); it != columnsOf.cend(); ++it) {
+            const QStringList classAndGroup = it.key().split(u'.');
             out << rows(database,
-                        QStringLiteral("SELECT name || ': ' || %1 FROM %2Enums WHERE "
-                                       "id >= 0 AND class = '%3' ORDER BY id")
-                            .arg(it.value().join(QStringLiteral(" || ' ' || ")), part, it.key()));
+                        QStringLiteral("SELECT name || ': ' || %1 FROM %2Enums WHERE id >= 0 AND "
+                                       "class = '%3' AND ('%4' = '' OR varGroup = '%4') "
+                                       "ORDER BY id")
+                            .arg(it.value().join(QStringLiteral(" || ' ' || ")), part,
+                                 classAndGroup[0], classAndGroup[1]));
+        }
     }
     return out;
 }
@@ -323,58 +329,86 @@ void DcReconstructionTest::everyValueTheImageCarriesComesBack() {
 
 void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout_data() {
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QStringList>("warnings");
     QTest::addColumn<QString>("query");
-    QTest::addColumn<qlonglong>("readBack");
+    QTest::addColumn<QString>("readBack");
     const QString horn = QStringLiteral(" FROM alarmEnums WHERE name = 'ALM_HORN'");
     const QString gain = QStringLiteral(" FROM dcEnums WHERE name = 'ENG_SPEED_GAIN_P'");
     QTest::newRow("a negative hysteresis in two bytes")
         << "UPDATE alarmEnums SET hysteresis = -5 WHERE name = 'ALM_HORN';"
-        << "step 8: ALM_HORN hysteresis = -5 will read back as 65531."
-        << "SELECT hysteresis" + horn << 65531LL;
+        << QStringList{"step 8: ALM_HORN hysteresis = -5 will read back as 65531."}
+        << "SELECT hysteresis" + horn << "65531";
     QTest::newRow("a signal of id 65535 in two bytes")
         << "UPDATE alarmEnums SET signalIndex = 65535 WHERE name = 'ALM_HORN';"
-        << "step 5: ALM_HORN signalIndex = 65535 will read back as -1."
-        << "SELECT signalIndex" + horn << -1LL;
+        << QStringList{"step 5: ALM_HORN signalIndex = 65535 will read back as -1."}
+        << "SELECT signalIndex" + horn << "-1";
     QTest::newRow("an alarm's Max above 32767 in two bytes")
         << "UPDATE alarmBinFile SET noOfBytes = 2 WHERE content = 'maxValue';\n"
            "UPDATE alarmEnums SET maxValue = 40000 WHERE name = 'ALM_HORN';"
-        << "step 7: ALM_HORN maxValue = 40000 will read back as -25536."
-        << "SELECT maxValue" + horn << -25536LL;
+        << QStringList{"step 7: ALM_HORN maxValue = 40000 will read back as -25536."}
+        << "SELECT maxValue" + horn << "-25536";
     QTest::newRow("a Min above 32767 in two bytes, below its value either way")
         << "UPDATE dcBinFile SET noOfBytes = 2 WHERE content = 'minValue' AND varGroup = 'ENG';\n"
            "UPDATE dcEnums SET minValue = 40000, value = 45000, maxValue = 50000 "
            "WHERE name = 'ENG_SPEED_GAIN_P';"
-        << "step 32: ENG_SPEED_GAIN_P minValue = 40000 will read back as -25536."
-        << "SELECT minValue" + gain << -25536LL;
-    QTest::newRow("a CRC group of -1") << "UPDATE dcEnums SET crcGroup = -1 WHERE name = "
-                                          "'ENG_SPEED_GAIN_P';"
-                                       << "step 34: ENG_SPEED_GAIN_P crcGroup = -1 will read back "
-                                          "as 255."
-                                       << "SELECT crcGroup" + gain << 255LL;
+        << QStringList{"step 32: ENG_SPEED_GAIN_P minValue = 40000 will read back as -25536."}
+        << "SELECT minValue" + gain << "-25536";
+    QTest::newRow("a CRC group of -1")
+        << "UPDATE dcEnums SET crcGroup = -1 WHERE name = 'ENG_SPEED_GAIN_P';"
+        << QStringList{"step 34: ENG_SPEED_GAIN_P crcGroup = -1 will read back as 255."}
+        << "SELECT crcGroup" + gain << "255";
     QTest::newRow("-256 in one byte")
         << "UPDATE dcEnums SET writeAccessLevel = -256 WHERE name = 'ENG_SPEED_GAIN_P';"
-        << "step 35: ENG_SPEED_GAIN_P writeAccessLevel = -256 will read back as 0."
-        << "SELECT writeAccessLevel" + gain << 0LL;
+        << QStringList{"step 35: ENG_SPEED_GAIN_P writeAccessLevel = -256 will read back as 0."}
+        << "SELECT writeAccessLevel" + gain << "0";
+    // The value's two readings are told apart by its Max as the image gives it, cut.
+    QTest::newRow("a Max cut to two bytes")
+        << "UPDATE dcBinFile SET noOfBytes = 2 WHERE content IN ('value', 'maxValue') "
+           "AND varGroup = 'ENG';\n"
+           "UPDATE dcEnums SET minValue = 0, value = 40000, maxValue = 70000 "
+           "WHERE name = 'ENG_SPEED_GAIN_P';"
+        << QStringList{"step 33: ENG_SPEED_GAIN_P maxValue = 70000 does not fit 2 byte(s) and is "
+                       "stored as 11 70.",
+                       "step 31: ENG_SPEED_GAIN_P value = 40000 will read back as -25536."}
+        << "SELECT value" + gain << "-25536";
+    QTest::newRow("a value with decimals")
+        << "UPDATE dcEnums SET value = 1.5 WHERE name = 'ENG_SPEED_GAIN_P';"
+        << QStringList{"step 31: ENG_SPEED_GAIN_P value = 1.5 will read back as 2."}
+        << "SELECT value" + gain << "2";
+    // The template holds a Min and Max that the class's steps carry as not known, in the rows
+    // of every group.
+    QTest::newRow("a value whose group's steps carry no bounds")
+        << "DELETE FROM dcBinFile WHERE content IN ('minValue', 'maxValue') AND varGroup = 'LUB';\n"
+           "UPDATE dcBinFile SET noOfBytes = 2 WHERE content = 'value' AND varGroup = 'LUB';\n"
+           "UPDATE dcEnums SET minValue = 0, value = 40000, maxValue = 65535 "
+           "WHERE name = 'LUB_FEED_RATE_BASE';"
+        << QStringList{"step 51: LUB_FEED_RATE_BASE value = 40000 will read back as -25536."}
+        << "SELECT value FROM dcEnums WHERE name = 'LUB_FEED_RATE_BASE'"
+        << "-25536";
+    QTest::newRow("a text longer than its field")
+        << "UPDATE alarmEnums SET fupId = 'ABCDEFGHIJ' WHERE name = 'ALM_HORN';"
+        << QStringList{"step 3: ALM_HORN fupId = 'ABCDEFGHIJ' will read back as 'ABCDEF'."}
+        << "SELECT fupId" + horn << "ABCDEF";
 }
 
 void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout() {
     QFETCH(QString, sql);
-    QFETCH(QString, warning);
+    QFETCH(QStringList, warnings);
     QFETCH(QString, query);
-    QFETCH(qlonglong, readBack);
+    QFETCH(QString, readBack);
     ScriptedDialogs dialogs;
     DcFixture fixture;
     UploadedPlant p(fixture, sql);
-    QCOMPARE(p.buildLines.filter(QStringLiteral("Warning")),
-             QStringList{QStringLiteral("      Warning: ") + warning});
+    for (QString& warning : warnings)
+        warning.prepend(QStringLiteral("      Warning: "));
+    QCOMPARE(p.buildLines.filter(QStringLiteral("Warning")), warnings);
 
     DcReconstruction window;
     window.g_show();
     window.cmdReconstructDC_Click();
     QVERIFY2(window.messages().lines().contains(kDone),
              qPrintable(window.messages().lines().join(u'\n')));
-    QCOMPARE(queryValue(p.result(), query).toLongLong(), readBack);
+    QCOMPARE(queryValue(p.result(), query).toString(), readBack);
     // The rest comes back as built.
     const QStringList expected = carriedValues(p.plant);
     const QStringList result = carriedValues(p.result());
@@ -432,6 +466,21 @@ void DcReconstructionTest::refusalEndsTheJobAndKeepsNoResult_data() {
     QTest::newRow("a read past the image's end")
         << rewrite([](QByteArray& image) { image.chop(1); })
         << QStringList{"      Step ...", discarded} << QString();
+    // Else the image would be read into the rows of other symbols.
+    QTest::newRow("a template that lacks a symbol")
+        << Setup([](UploadedPlant& p) {
+               execute(p.templateFile, "DELETE FROM dcEnums WHERE name = 'ENG_SPEED_GAIN_P'");
+           })
+        << QStringList{"      Step 30 (id): the image gives the id 1101 where the template's "
+                       "symbol ENG_SPEED_GAIN_I has the id 1102: the template does not hold the "
+                       "symbols or the layout that the image was built with.",
+                       discarded}
+        << QString();
+    QTest::newRow("a template of another layout") << Setup([](UploadedPlant& p) {
+        execute(p.templateFile, "UPDATE dcBinFile SET noOfBytes = 2 WHERE content = 'value' "
+                                "AND varGroup = 'CYL'");
+    }) << QStringList{"      Step 40 (id): ...", discarded}
+                                                  << QString();
     QTest::newRow("a failed pass") << Setup([](UploadedPlant& p) {
         execute(p.templateFile, "UPDATE alarmBinFile SET content = 'nosuch' WHERE step = 3");
     }) << QStringList{"      Step 3 (nosuch): alarmEnums has no column nosuch.", discarded}

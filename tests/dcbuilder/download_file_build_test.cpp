@@ -289,8 +289,9 @@ void DownloadFileBuildTest::wrappedNumberIsWarnedAboutAndBuilt() {
     const Build b = runBuild(fixture, db);
 
     QVERIFY(b.ok);
-    QVERIFY2(b.lines.contains(QStringLiteral("      Warning: step 4: ALM_HORN = 300 does not fit 1 "
-                                             "byte(s) and is stored as 2C.")),
+    QVERIFY2(b.lines.contains(
+                 QStringLiteral("      Warning: step 4: ALM_HORN criterion = 300 does not fit 1 "
+                                "byte(s) and is stored as 2C.")),
              qPrintable(b.lines.join(u'\n')));
     // Only that value warns: the sync commands of -1 are FF as they are meant to be.
     QCOMPARE(b.lines.filter(QStringLiteral("Warning")).size(), 1);

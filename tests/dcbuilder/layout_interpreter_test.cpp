@@ -129,12 +129,13 @@ void LayoutInterpreterTest::wrappedNumbersAreWarnedAbout() {
     QVERIFY(out.ok);
     QCOMPARE(out.bytes, image);
     QCOMPARE(out.lines.size(), 2);
-    QCOMPARE(out.lines.last(),
-             QStringLiteral("      Warning: step 1: PAR_B = %1 does not fit %2 byte(s) and is "
-                            "stored as %3.")
-                 .arg(value)
-                 .arg(width)
-                 .arg(QString::fromLatin1(image.toHex(' ').toUpper())));
+    QCOMPARE(
+        out.lines.last(),
+        QStringLiteral("      Warning: step 1: PAR_B value = %1 does not fit %2 byte(s) and is "
+                       "stored as %3.")
+            .arg(value)
+            .arg(width)
+            .arg(QString::fromLatin1(image.toHex(' ').toUpper())));
 }
 
 void LayoutInterpreterTest::loops_data() {

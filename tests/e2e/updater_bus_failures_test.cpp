@@ -44,6 +44,8 @@ void UpdaterBusFailuresTest::theCauseOfARefusedDownloadIsNamed_data() {
         << "engine"
         << "      Bootloader cannot be started because engine is running."
         << "   Spare-PXU is not downloaded!";
+    QTest::newRow("the channel is lost as the connection is made")
+        << "step 1" << kStopped << kStopped;
     QTest::newRow("the channel is lost as the system information is asked for")
         << "step 2" << kStopped << kStopped;
     QTest::newRow("the channel is lost as the auto download is switched on")

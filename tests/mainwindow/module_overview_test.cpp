@@ -401,20 +401,23 @@ void ModuleOverviewTest::unreadableModuleIsLoggedAndLeftEmpty() {
 }
 
 void ModuleOverviewTest::lostChannelStopsTheOverview_data() {
-    QTest::addColumn<bool>("whileAsked");
-    QTest::newRow("while the bootloader start asks") << true;
-    QTest::newRow("as the second module's blocks are read") << false;
+    QTest::addColumn<QString>("when");
+    QTest::newRow("before") << "before";
+    QTest::newRow("while the bootloader start asks") << "asked";
+    QTest::newRow("as the second module's blocks are read") << "read";
 }
 
 // No overview of what a lost channel let through, no restart into it.
 void ModuleOverviewTest::lostChannelStopsTheOverview() {
-    QFETCH(bool, whileAsked);
+    QFETCH(QString, when);
     const QString lost = QStringLiteral("CAN channel in-process bus was lost");
     ToolsRig rig;
     LosableChannel channel(rig.bus.bus);
     channel.install();
     QVERIFY(rig.connect({2, 3, 7}));
-    if (whileAsked) {
+    if (when == QLatin1String("before")) {
+        channel.lose();
+    } else if (when == QLatin1String("asked")) {
         rig.bus.dialogs.whileShown([&] { channel.lose(); });
     } else {
         rig.bus.bus.attach([&](const can::CanFrame& f) {

@@ -2,6 +2,7 @@
 #include "core/vb_val.h"
 #include "loader_rig.h"
 #include "platform/can/can_interface_version.h"
+#include "support/losable_channel.h"
 
 #include <QProcess>
 #include <QTcpServer>
@@ -53,6 +54,8 @@ private slots:
     void busChoiceTriesLastUsedThenOtherThenAsks();
     void operatorAccessTriesTheMBusOnce();
     void boardThatCannotOpenEndsTheAttempts();
+    void channelLostWhileConnectingEndsTheAttempts_data();
+    void channelLostWhileConnectingEndsTheAttempts();
     void lorinScanOverBothBoards_data();
     void lorinScanOverBothBoards();
     void kevAndToqScanChoosesTheBoardTheirModulesAnswerOn_data();
@@ -179,6 +182,45 @@ void ConnectionSetupTest::boardThatCannotOpenEndsTheAttempts() {
         "CAN initialisation Error: Please make sure that the USB-to-CAN\r"
         "Converter is correctly connected."));
     QVERIFY(rig.boards.dialogs.windows().isEmpty());
+    QCOMPARE(rig.lastUsedBus(), QString("M-Bus"));
+}
+
+void ConnectionSetupTest::channelLostWhileConnectingEndsTheAttempts_data() {
+    QTest::addColumn<bool>("operatorAccess");
+    QTest::newRow("full loader") << false;
+    QTest::newRow("operator access") << true;
+}
+
+// Lost as the net is set operational, before any module was heard: no wait for modules that
+// cannot be heard, no other bus on the same channel, no question.
+void ConnectionSetupTest::channelLostWhileConnectingEndsTheAttempts() {
+    QFETCH(bool, operatorAccess);
+    LoaderRig rig;
+    rig.workspace.setMiscItem("lastUsedBus", "M-Bus");
+    QVERIFY(g_iniGlobals());
+    auto& board = rig.boards.add(0, sim::BusKind::MBus);
+    LosableChannel channel(board.bus);
+    channel.install();
+    board.bus.attach([&](const can::CanFrame& f) {
+        if (f.id == 0 && !channel.lost())
+            channel.lose();
+    });
+    const qint64 startMs = rig.boards.time.nowMs();
+
+    bool ok = true;
+    rig.window.initConnection(operatorAccess, false, ok);
+
+    QVERIFY(channel.lost());
+    QVERIFY(!ok);
+    QVERIFY2(rig.boards.time.nowMs() - startMs < 500,
+             qPrintable(QString::number(rig.boards.time.nowMs() - startMs)));
+    const QStringList lines = LoaderRig::messageLines();
+    QCOMPARE(connectingLines(lines).size(), 1);
+    QVERIFY2(lines.contains("   Connection stopped: CAN channel in-process bus was lost."),
+             qPrintable(lines.join(u'\n')));
+    QVERIFY(rig.boards.dialogs.windows().isEmpty());
+    QVERIFY2(rig.boards.dialogs.texts().isEmpty(),
+             qPrintable(rig.boards.dialogs.texts().join(u'|')));
     QCOMPARE(rig.lastUsedBus(), QString("M-Bus"));
 }
 

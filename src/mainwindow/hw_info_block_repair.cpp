@@ -153,18 +153,20 @@ void HwInfoBlockRepair::cmbModuleNum_Click(int index) {
             resetInputFields();
             disableControls(true);
             emit changed();
-            if (modModeChange::g_startBootloader(modModeChange::g_singeTargetSelection(chosen),
-                                                 false)) {
+            const bool started = modModeChange::g_startBootloader(
+                modModeChange::g_singeTargetSelection(chosen), false);
+            if (started && !stoppedByLoss()) {
                 qint32 size = kBlockSize;
                 QByteArray answer;
                 readOk = frmCANopen().g_readSDO(bootloaderReadNode(chosen), kInfoBlockObject,
                                                 sectionHardware, size, answer, false, false, false);
-                if (!readOk) {
+                if (readOk)
+                    showBlock(answer);
+                else if (!stoppedByLoss())
                     g_errorMsgBox(QStringLiteral("Could not upload info block data from module ") +
                                   QString::number(chosen));
-                } else {
-                    showBlock(answer);
-                }
+            } else if (!started) {
+                stoppedByLoss();
             }
         }
         enableControls(!readOk);
@@ -222,17 +224,10 @@ HwInfoBlockRepair::Outcome HwInfoBlockRepair::repair() {
     const int module = m_moduleNumber;
     if (m_applicationWasRunning)
         modModeChange::g_startBootloader(modModeChange::g_singeTargetSelection(module), false);
-    // What a lost channel did not read is no answer of the module's.
-    const auto lost = [] {
-        if (!frmCANopen().channelLost())
-            return false;
-        log(channelLostLine(QStringLiteral("Repair")));
-        return true;
-    };
     const quint8 node = bootloaderReadNode(module);
     double version = 0;
     frmCANopen().g_getBootLoaderVersion(node, version);
-    if (lost())
+    if (stoppedByLoss())
         return Outcome::Refused;
     if (qRound(version * 100) < 310) {
         g_errorMsgBox(QStringLiteral("Wrong Bootloader version detected. Bootloader version for "
@@ -270,7 +265,7 @@ HwInfoBlockRepair::Outcome HwInfoBlockRepair::repair() {
 
     if (!frmCANopen().g_writeSDO(node, kInfoBlockObject, sectionHardware, kBlockSize, block, false,
                                  0)) {
-        if (lost())
+        if (stoppedByLoss())
             return Outcome::WriteFailed;
         g_errorMsgBox(QStringLiteral("Info block download failed: Could not write SDO."));
         return Outcome::WriteFailed;
@@ -282,13 +277,20 @@ HwInfoBlockRepair::Outcome HwInfoBlockRepair::repair() {
         clock().sleep(kStatusPollMs);
         clock().doEvents();
     }
-    if (lost())
+    if (stoppedByLoss())
         return Outcome::WriteFailed;
     if (modDownload::g_getLoadingStatus(module, true) != modDownload::loadingInfoBlockAccepted) {
         g_errorMsgBox(QStringLiteral("Info block download failed: Loading Status Failure."));
         return Outcome::WriteFailed;
     }
     return Outcome::Repaired;
+}
+
+bool HwInfoBlockRepair::stoppedByLoss() {
+    if (!frmCANopen().channelLost())
+        return false;
+    log(channelLostLine(QStringLiteral("Repair")));
+    return true;
 }
 
 bool HwInfoBlockRepair::inputsValid(const QString& hw, const QString& templateFile) {

@@ -144,7 +144,8 @@ void HwInfoBlockRepair::cmbModuleNum_Click(int index) {
         const int chosen = moduleChosen ? m_view.moduleItems[index].toInt() : -1;
         if (m_switchedModule >= 0 && m_switchedModule != chosen)
             restartSwitchedModule();
-        if (moduleChosen) {
+        // Nothing is switched on a channel lost before: the line says why.
+        if (moduleChosen && !stoppedByLoss()) {
             m_moduleNumber = chosen;
             m_applicationWasRunning =
                 stateOf(chosen) == moduleApplicationRunning || m_switchedModule == chosen;
@@ -412,10 +413,21 @@ void HwInfoBlockRepair::resetInputFields() {
 
 void HwInfoBlockRepair::restartSwitchedModule() {
     const int module = std::exchange(m_switchedModule, -1);
-    if (module < 0 || stateOf(module) == moduleApplicationRunning)
+    if (module < 0)
+        return;
+    // A lost channel tells no state and starts nothing: the list says the module may stay
+    // in its bootloader.
+    const auto lost = [module] {
+        if (!frmCANopen().channelLost())
+            return false;
+        log(channelLostLine(QStringLiteral("Start application of PXU ") + QString::number(module)));
+        return true;
+    };
+    if (lost() || stateOf(module) == moduleApplicationRunning)
         return;
     // Whatever the lamp of an earlier download says: this window stopped the application.
     modModeChange::g_startApplication(modModeChange::g_singeTargetSelection(module), true);
+    lost();
 }
 
 HwInfoBlockRepair& frmHWInfoBlockRepair() {

@@ -370,10 +370,20 @@ void HwInfoBlockRepairTest::lostChannelStopsTheRepair() {
     if (choice) {
         // Nothing read, nothing to repair.
         QVERIFY(!rig.repair().view().enabledOf(RepairControl::cmdDownload));
-        return;
+    } else {
+        QVERIFY(log.contains(kFailed));
+        QCOMPARE(rig.repair().view().serialColour, kLightRed);
     }
-    QVERIFY(log.contains(kFailed));
-    QCOMPARE(rig.repair().view().serialColour, kLightRed);
+    // Exit cannot start the application again where the window stopped it, and says so; a
+    // module whose block write failed stays in its bootloader anyway, one chosen on a lost
+    // channel was never stopped.
+    const qsizetype exitFrom = rig.window.messages().count();
+    rig.repair().cmdExit_Click();
+    const QStringList exitLog = rig.window.messages().lines().mid(exitFrom);
+    const QString stays = QStringLiteral("   Start application of PXU 3 stopped: ") + lost + u'.';
+    QCOMPARE(exitLog.contains(stays),
+             when != QLatin1String("repair: programmed") && when != QLatin1String("choice"));
+    QVERIFY(exitLog.filter(QStringLiteral(": ok")).isEmpty());
 }
 
 void HwInfoBlockRepairTest::oldBootloaderRefusesTheRepair_data() {

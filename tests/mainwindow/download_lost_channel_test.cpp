@@ -42,14 +42,16 @@ struct Phase {
     int nth = 1;
     QString afterLine;
     quint16 commandWord = 0;
+    // And only once the rig is so.
+    std::function<bool(DownloadRig&)> when;
 };
 
 Phase onFrame(Match match, int nth = 1, const QString& afterLine = {}) {
-    return Phase{std::move(match), nth, afterLine, 0};
+    return Phase{std::move(match), nth, afterLine, 0, {}};
 }
 
 Phase onCommand(quint16 word) {
-    return Phase{{}, 1, {}, word};
+    return Phase{{}, 1, {}, word, {}};
 }
 
 Match programControlOf(quint8 node, quint8 sub) {
@@ -78,7 +80,8 @@ struct LossAt {
         if (phase.frame)
             r.rig.bus.attach([phase, lose, &r](const can::CanFrame& f) {
                 if (phase.frame(f) &&
-                    (phase.afterLine.isEmpty() || r.log().contains(phase.afterLine)))
+                    (phase.afterLine.isEmpty() || r.log().contains(phase.afterLine)) &&
+                    (!phase.when || phase.when(r)))
                     lose();
             });
         if (phase.commandWord != 0)
@@ -184,6 +187,15 @@ void DownloadLostChannelTest::downloadStopsAtTheLoss_data() {
     QTest::newRow("spare first: the cylinders through the spare")
         << "spare first" << onCommand(0x0040);
     QTest::newRow("spare first: the cylinders' restart") << "spare first" << onCommand(0x0002);
+    // The spare reported the first cylinder done; the tool waits a second for a failure. The
+    // spare's heartbeat goes on meanwhile.
+    Phase firstCylinderDone =
+        onFrame([](const can::CanFrame& f) { return f.id == 0x700u + kSpareApplication; });
+    firstCylinderDone.when = [](DownloadRig& r) {
+        return modAutoDownload::g_commandDone(1) &&
+               r.rig.modules.module(1).section(6).image == newImage(10000, 21);
+    };
+    QTest::newRow("spare first: the first cylinder's end") << "spare first" << firstCylinderDone;
     // The S-Bus: module by module, the second module's phases.
     constexpr quint8 kSecondApplication = 0x21;
     constexpr quint8 kSecondBootloader = 0x71;

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
+#include <utility>
 
 using namespace pxu;
 using namespace pxu::test;
@@ -192,7 +193,8 @@ void ConnectionSetupTest::channelLostWhileConnectingEndsTheAttempts_data() {
 }
 
 // Lost as the net is set operational, before any module was heard: no wait for modules that
-// cannot be heard, no other bus on the same channel, no question.
+// cannot be heard, no other bus on the same channel, no question. Once the channel is back,
+// the next connection works.
 void ConnectionSetupTest::channelLostWhileConnectingEndsTheAttempts() {
     QFETCH(bool, operatorAccess);
     LoaderRig rig;
@@ -201,8 +203,9 @@ void ConnectionSetupTest::channelLostWhileConnectingEndsTheAttempts() {
     auto& board = rig.boards.add(0, sim::BusKind::MBus);
     LosableChannel channel(board.bus);
     channel.install();
+    bool once = false;
     board.bus.attach([&](const can::CanFrame& f) {
-        if (f.id == 0 && !channel.lost())
+        if (f.id == 0 && !std::exchange(once, true))
             channel.lose();
     });
     const qint64 startMs = rig.boards.time.nowMs();
@@ -222,6 +225,14 @@ void ConnectionSetupTest::channelLostWhileConnectingEndsTheAttempts() {
     QVERIFY2(rig.boards.dialogs.texts().isEmpty(),
              qPrintable(rig.boards.dialogs.texts().join(u'|')));
     QCOMPARE(rig.lastUsedBus(), QString("M-Bus"));
+
+    channel.reconnect();
+    board.modules.setModes(0, 3, sim::Mode::Application);
+    rig.window.initConnection(operatorAccess, false, ok);
+    QVERIFY(ok);
+    QVERIFY(g_moduleDetected);
+    QVERIFY(!frmCANopen().channelLost());
+    QCOMPARE(deviceNameOnOpenBus(), QByteArray("ZENT-6183 PXU-20"));
 }
 
 void ConnectionSetupTest::lorinScanOverBothBoards_data() {

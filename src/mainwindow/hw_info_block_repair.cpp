@@ -156,7 +156,7 @@ void HwInfoBlockRepair::cmbModuleNum_Click(int index) {
             emit changed();
             const bool started = modModeChange::g_startBootloader(
                 modModeChange::g_singeTargetSelection(chosen), false);
-            if (started && !stoppedByLoss()) {
+            if (!stoppedByLoss() && started) {
                 qint32 size = kBlockSize;
                 QByteArray answer;
                 readOk = frmCANopen().g_readSDO(bootloaderReadNode(chosen), kInfoBlockObject,
@@ -166,8 +166,6 @@ void HwInfoBlockRepair::cmbModuleNum_Click(int index) {
                 else if (!stoppedByLoss())
                     g_errorMsgBox(QStringLiteral("Could not upload info block data from module ") +
                                   QString::number(chosen));
-            } else if (!started) {
-                stoppedByLoss();
             }
         }
         enableControls(!readOk);

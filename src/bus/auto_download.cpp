@@ -167,10 +167,11 @@ bool g_login(const std::function<void(const QString&)>& report) {
     bool ok = false;
     guarded(kObject, "g_login", [&] {
         const auto fail = [&](const QString& text) {
-            if (report)
+            // A quiet log-in leaves a lost channel to the operation it stops, which names it.
+            if (!report)
+                frmCANopen().tellFailure(text, {}, false);
+            else if (!frmCANopen().channelLost())
                 report(text);
-            else
-                g_errorMsgBox(text);
         };
         State& s = state();
         s.varIds = {g_varIds.g_varIdModuleStateRo, g_varIds.g_varIdModuleStateRw,
@@ -200,38 +201,39 @@ void g_logoff() {
         State& s = state();
         if (!s.loggedIn)
             return;
-        std::vector<qint32> standStillIds;
+        // The state variables first, each given time to take effect; the standstill bits of
+        // the cylinders that report it after them.
+        std::vector<qint32> ids(s.varIds.begin(), s.varIds.end());
+        const size_t stateIds = ids.size();
         for (int n = 1; n < kModuleCount; ++n) {
             if (s.status[n] != moduleNotConnected)
-                standStillIds.push_back(g_varIds.g_varIdEngStStill + n * kModuleIdStep);
+                ids.push_back(g_varIds.g_varIdEngStStill + n * kModuleIdStep);
         }
-        if (frmCANopen().channelLost()) {
-            // Nothing can be switched off: say what stays on, once.
-            QStringList ids;
-            for (const qint32 id : s.varIds)
-                ids << QString::number(id);
-            for (const qint32 id : standStillIds)
-                ids << QString::number(id);
+        // On a lost channel nothing more can be switched off: one box says what stays on.
+        const auto stayOn = [&ids](size_t from) {
+            QStringList left;
+            for (size_t r = from; r < ids.size(); ++r)
+                left << QString::number(ids[r]);
             g_errorMsgBox(QStringLiteral("Logoff AutoDownload: ZENT-Variables %1 not deactivated: ")
-                              .arg(ids.join(QStringLiteral(", "))) +
+                              .arg(left.join(QStringLiteral(", "))) +
                           frmCANopen().lostChannelText() + QLatin1Char('.'));
-            return;
-        }
-        const auto failed = [](qint32 id) {
+        };
+        for (size_t k = 0; k < ids.size(); ++k) {
+            if (frmCANopen().channelLost())
+                return stayOn(k);
+            if (frmCANopen().g_setServiceBit(ids[k], 0)) {
+                if (k < stateIds)
+                    clock().sleep(200);
+                continue;
+            }
+            if (frmCANopen().channelLost())
+                return stayOn(k);
             g_errorMsgBox(
                 QStringLiteral("Logoff AutoDownload: Deactivation of ZENT-Variable %1 failed.")
-                    .arg(id));
-        };
-        for (const qint32 id : s.varIds) {
-            if (!frmCANopen().g_setServiceBit(id, 0)) {
-                failed(id);
-                break;
-            }
-            clock().sleep(200);
-        }
-        for (const qint32 id : standStillIds) {
-            if (!frmCANopen().g_setServiceBit(id, 0))
-                failed(id);
+                    .arg(ids[k]));
+            // A state variable left on ends the log-off of the state variables.
+            if (k < stateIds)
+                k = stateIds - 1;
         }
     });
 }

@@ -338,14 +338,18 @@ bool CanOpenMaster::setSdoTimeout(qint32 ms, bool quiet) {
 
 QString CanOpenMaster::canOpenError(qint32 result, const QString& context, int node, qint64 index,
                                     int subIndex, bool quiet) {
-    QString text = canOpenErrorText(result, context, node, index, subIndex);
+    return tellFailure(canOpenErrorText(result, context, node, index, subIndex),
+                       QStringLiteral("CANopen ERROR"), quiet);
+}
+
+QString CanOpenMaster::tellFailure(QString text, const QString& title, bool quiet) {
     if (channelLost()) {
         text += QStringLiteral("\r\n") + lostChannelText();
         // Every later operation fails alike: one box says it.
         quiet = quiet || std::exchange(m_lossShown, true);
     }
     if (!quiet)
-        g_errorMsgBox(text, QStringLiteral("CANopen ERROR"), true);
+        g_errorMsgBox(text, title, true);
     return text;
 }
 

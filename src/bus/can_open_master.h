@@ -96,6 +96,9 @@ public:
     bool channelLost() const { return !m_noCan && m_CANInterface.channelLost(); }
     // "CAN channel <name> was lost..." while it is.
     QString lostChannelText() const { return m_CANInterface.lostChannelText(); }
+    // A failed bus operation's text, in a box titled so unless quiet. On a lost channel the
+    // text names it, and only the first failure after the loss shows its box.
+    QString tellFailure(QString text, const QString& title, bool quiet);
     qint32 lastResult() const { return m_lastResult; }
     quint8 toolNode() const { return m_toolNode; }
     qint32 sdoTimeout() const { return m_sdoTimeout; }

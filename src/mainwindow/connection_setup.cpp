@@ -124,6 +124,12 @@ void MainWindow::initConnectionBothBusses(bool operatorAccess, bool& ok) {
 
             bool found = false;
             checkTargetConnection(true, found);
+            // The other bus is the same channel: lost, it answers on neither.
+            if (frmCANopen().channelLost()) {
+                window.addMessage(channelLostLine(QStringLiteral("Connection")));
+                ok = false;
+                break;
+            }
             g_moduleDetected = g_moduleDetected || found;
             if (operatorAccess || g_moduleDetected)
                 break;
@@ -209,7 +215,10 @@ void MainWindow::initLorinConnection() {
 void MainWindow::checkTargetConnection(bool quiet, bool& found) {
     guarded("frmMain", "checkTargetConnection", [&] {
         found = false;
-        for (int pass = 0; pass < kTargetPasses && !found && !programEnding(); ++pass) {
+        // A lost channel hears no module: no wait for one.
+        for (int pass = 0;
+             pass < kTargetPasses && !found && !programEnding() && !frmCANopen().channelLost();
+             ++pass) {
             pxu::clock().sleep(kTargetPassMs);
             pxu::clock().doEvents();
             const ModuleStates states = modHeartBeatControl::g_getHeartBeatStatus();

@@ -144,7 +144,8 @@ void HwInfoBlockRepair::cmbModuleNum_Click(int index) {
         const int chosen = moduleChosen ? m_view.moduleItems[index].toInt() : -1;
         if (m_switchedModule >= 0 && m_switchedModule != chosen)
             restartSwitchedModule();
-        if (moduleChosen) {
+        // Nothing is switched on a channel lost before: the line says why.
+        if (moduleChosen && !stoppedByLoss()) {
             m_moduleNumber = chosen;
             m_applicationWasRunning =
                 stateOf(chosen) == moduleApplicationRunning || m_switchedModule == chosen;
@@ -153,18 +154,18 @@ void HwInfoBlockRepair::cmbModuleNum_Click(int index) {
             resetInputFields();
             disableControls(true);
             emit changed();
-            if (modModeChange::g_startBootloader(modModeChange::g_singeTargetSelection(chosen),
-                                                 false)) {
+            const bool started = modModeChange::g_startBootloader(
+                modModeChange::g_singeTargetSelection(chosen), false);
+            if (!stoppedByLoss() && started) {
                 qint32 size = kBlockSize;
                 QByteArray answer;
                 readOk = frmCANopen().g_readSDO(bootloaderReadNode(chosen), kInfoBlockObject,
                                                 sectionHardware, size, answer, false, false, false);
-                if (!readOk) {
+                if (readOk)
+                    showBlock(answer);
+                else if (!stoppedByLoss())
                     g_errorMsgBox(QStringLiteral("Could not upload info block data from module ") +
                                   QString::number(chosen));
-                } else {
-                    showBlock(answer);
-                }
             }
         }
         enableControls(!readOk);
@@ -222,17 +223,10 @@ HwInfoBlockRepair::Outcome HwInfoBlockRepair::repair() {
     const int module = m_moduleNumber;
     if (m_applicationWasRunning)
         modModeChange::g_startBootloader(modModeChange::g_singeTargetSelection(module), false);
-    // What a lost channel did not read is no answer of the module's.
-    const auto lost = [] {
-        if (!frmCANopen().channelLost())
-            return false;
-        log(channelLostLine(QStringLiteral("Repair")));
-        return true;
-    };
     const quint8 node = bootloaderReadNode(module);
     double version = 0;
     frmCANopen().g_getBootLoaderVersion(node, version);
-    if (lost())
+    if (stoppedByLoss())
         return Outcome::Refused;
     if (qRound(version * 100) < 310) {
         g_errorMsgBox(QStringLiteral("Wrong Bootloader version detected. Bootloader version for "
@@ -270,7 +264,7 @@ HwInfoBlockRepair::Outcome HwInfoBlockRepair::repair() {
 
     if (!frmCANopen().g_writeSDO(node, kInfoBlockObject, sectionHardware, kBlockSize, block, false,
                                  0)) {
-        if (lost())
+        if (stoppedByLoss())
             return Outcome::WriteFailed;
         g_errorMsgBox(QStringLiteral("Info block download failed: Could not write SDO."));
         return Outcome::WriteFailed;
@@ -282,13 +276,20 @@ HwInfoBlockRepair::Outcome HwInfoBlockRepair::repair() {
         clock().sleep(kStatusPollMs);
         clock().doEvents();
     }
-    if (lost())
+    if (stoppedByLoss())
         return Outcome::WriteFailed;
     if (modDownload::g_getLoadingStatus(module, true) != modDownload::loadingInfoBlockAccepted) {
         g_errorMsgBox(QStringLiteral("Info block download failed: Loading Status Failure."));
         return Outcome::WriteFailed;
     }
     return Outcome::Repaired;
+}
+
+bool HwInfoBlockRepair::stoppedByLoss() {
+    if (!frmCANopen().channelLost())
+        return false;
+    log(channelLostLine(QStringLiteral("Repair")));
+    return true;
 }
 
 bool HwInfoBlockRepair::inputsValid(const QString& hw, const QString& templateFile) {
@@ -410,10 +411,21 @@ void HwInfoBlockRepair::resetInputFields() {
 
 void HwInfoBlockRepair::restartSwitchedModule() {
     const int module = std::exchange(m_switchedModule, -1);
-    if (module < 0 || stateOf(module) == moduleApplicationRunning)
+    if (module < 0)
+        return;
+    // A lost channel tells no state and starts nothing: the list says the module may stay
+    // in its bootloader.
+    const auto lost = [module] {
+        if (!frmCANopen().channelLost())
+            return false;
+        log(channelLostLine(QStringLiteral("Start application of PXU ") + QString::number(module)));
+        return true;
+    };
+    if (lost() || stateOf(module) == moduleApplicationRunning)
         return;
     // Whatever the lamp of an earlier download says: this window stopped the application.
     modModeChange::g_startApplication(modModeChange::g_singeTargetSelection(module), true);
+    lost();
 }
 
 HwInfoBlockRepair& frmHWInfoBlockRepair() {

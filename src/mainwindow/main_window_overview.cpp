@@ -80,6 +80,11 @@ void MainWindow::cmdModuleState_Click() {
         bool readOne = false;
         bool cancelled = false;
         for (int m = 0; m < kModuleCount && !programEnding(); ++m) {
+            // Lost since the last module: the states are those from before the loss.
+            if (mask[m] && lost()) {
+                cancelled = true;
+                break;
+            }
             if (mask[m] && stateOf(m) != moduleBootloaderRunning) {
                 overviewError(m);
                 cancelled = true;
@@ -102,7 +107,7 @@ void MainWindow::cmdModuleState_Click() {
             // On the M-Bus the cylinders are reached through the spare's application.
             if (g_mBusMode && m == 0 && running[0]) {
                 modModeChange::restartSwitched(modModeChange::g_singeTargetSelection(0));
-                waitWithEvents(8 * 200, 200);
+                waitWithEvents(8 * 200, 200, [] { return frmCANopen().channelLost(); });
             }
         }
 

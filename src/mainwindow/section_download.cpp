@@ -346,7 +346,8 @@ bool SectionDownload::autoDownloadSingleModule(int module, int section) {
         if (ok) {
             clock().sleep(1000);
             clock().doEvents();
-            ok = !g_getAutoDownloadFailure(module) &&
+            // A channel lost meanwhile hides a failure the spare may have reported.
+            ok = !channelLost() && !g_getAutoDownloadFailure(module) &&
                  modConnectionStatus::g_getModuleStatus(0) == moduleApplicationRunning;
         }
         m_window.updateProgress(0);

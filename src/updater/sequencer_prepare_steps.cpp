@@ -63,7 +63,10 @@ void UpdateSequencer::step1() {
     bool ok = false;
     window().initConnection(true, false, ok);
     const int wrongModule = m_exchange.notConnectedToSpareModule();
-    if (!ok) {
+    // Lost while it connected: whatever the modules told before is no connection.
+    if (frmCANopen().channelLost()) {
+        failOnLostChannel(1);
+    } else if (!ok) {
         failRun(1, QStringLiteral("USB-to-CAN Init. Failed"),
                 {QStringLiteral("   USB-to-CAN initialisation failure.")}, QStringLiteral("11"));
     } else if (!g_moduleDetected) {

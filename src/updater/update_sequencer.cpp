@@ -220,16 +220,21 @@ void UpdateSequencer::enterStep(int now) {
 }
 
 bool UpdateSequencer::stoppedByLostChannel(int now) {
-    // Step 1 opens the bus anew; the download of step 8 stops itself and step 8 tells it
-    // with the download's lines; the outcome needs no bus.
+    // Step 1 opens the bus anew and looks at the channel once it is open; the download of
+    // step 8 stops itself and step 8 tells it with the download's lines; the outcome needs
+    // no bus.
     if (now < 2 || now == 8 || now >= kLastStep || !frmCANopen().channelLost())
         return false;
+    failOnLostChannel(now);
+    return true;
+}
+
+void UpdateSequencer::failOnLostChannel(int now) {
     const QString lost = frmCANopen().lostChannelText();
     failRun(now, QStringLiteral("CAN Channel Lost"), {channelLostLine(QStringLiteral("Update"))},
             QStringLiteral("The connection to the ZENT is lost (") + lost +
                 QStringLiteral("): the update cannot go on. Please check the USB-to-CAN "
                                "converter and its cable, then start the update again."));
-    return true;
 }
 
 void UpdateSequencer::runBody(int now) {

@@ -36,6 +36,8 @@ class AutoDownloadTest : public QObject {
     Q_OBJECT
 private slots:
     void logInMakesSpareReportModuleStates();
+    void logInOnALostChannelNamesIt_data();
+    void logInOnALostChannelNamesIt();
     void commandIsWrittenAsSymbolOfSpare_data();
     void commandIsWrittenAsSymbolOfSpare();
     void interlockRefusesCommandsWhileBusyButNotAbort();
@@ -47,6 +49,7 @@ private slots:
     void standStillIsPerModuleAndRunningWins();
     void standStillFallsBackAfterTwentySeconds();
     void logOffSwitchesStateAndStandStillBitsOff();
+    void logOffOnALostChannelSaysWhatStaysOn_data();
     void logOffOnALostChannelSaysWhatStaysOn();
     void moduleZeroMustBeTheSpare_data();
     void moduleZeroMustBeTheSpare();
@@ -74,6 +77,38 @@ void AutoDownloadTest::logInMakesSpareReportModuleStates() {
     adl.rig.modules.module(3).setMode(sim::Mode::Off);
     QVERIFY(adl.rig.time.runUntil(
         [] { return modConnectionStatus::g_getModuleStatus(3) == moduleNotConnected; }, 2000));
+}
+
+void AutoDownloadTest::logInOnALostChannelNamesIt_data() {
+    QTest::addColumn<bool>("toldBefore"); // a failed transfer showed the loss's box before
+    QTest::newRow("the first failure after the loss") << false;
+    QTest::newRow("the loss told before") << true;
+}
+
+void AutoDownloadTest::logInOnALostChannelNamesIt() {
+    QFETCH(bool, toldBefore);
+    AdlRig adl(2);
+    test::LosableChannel channel(adl.rig.bus);
+    channel.install();
+    QVERIFY(adl.connect());
+    channel.lose();
+    qint32 size = 0;
+    QByteArray data;
+    if (toldBefore)
+        QVERIFY(!frmCANopen().g_readSDO(0x11, 0x1008, 0, size, data));
+    const QStringList before = adl.rig.dialogs.texts();
+
+    QVERIFY(!g_login());
+
+    // The box says why, and it is the one box of the loss.
+    const QString lost = QStringLiteral("CAN channel in-process bus was lost");
+    const QStringList boxes = adl.rig.dialogs.texts().mid(before.size());
+    if (toldBefore)
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'|')));
+    else
+        QCOMPARE(boxes, QStringList{"Initialization AutoDownload: Login failed.\r\n" + lost});
+    QVERIFY(!frmCANopen().g_readSDO(0x11, 0x1008, 0, size, data));
+    QCOMPARE(adl.rig.dialogs.texts().size(), before.size() + boxes.size());
 }
 
 void AutoDownloadTest::commandIsWrittenAsSymbolOfSpare_data() {
@@ -254,24 +289,41 @@ void AutoDownloadTest::logOffSwitchesStateAndStandStillBitsOff() {
     QVERIFY(adl.rig.dialogs.texts().isEmpty());
 }
 
+void AutoDownloadTest::logOffOnALostChannelSaysWhatStaysOn_data() {
+    QTest::addColumn<int>("switchedOff"); // service frames heard before the loss
+    QTest::addColumn<QString>("stayOn");
+    QTest::newRow("lost before") << 0 << "2080, 2081, 2082, 2083, 6160, 10256";
+    QTest::newRow("lost after the first state variable") << 1 << "2081, 2082, 2083, 6160, 10256";
+    QTest::newRow("lost after three state variables") << 3 << "2083, 6160, 10256";
+    QTest::newRow("lost after the state variables") << 4 << "6160, 10256";
+}
+
 void AutoDownloadTest::logOffOnALostChannelSaysWhatStaysOn() {
+    QFETCH(int, switchedOff);
+    QFETCH(QString, stayOn);
     AdlRig adl(2);
     test::LosableChannel channel(adl.rig.bus);
     channel.install();
     QVERIFY(adl.connect());
-    channel.lose();
+    int heard = 0;
+    adl.rig.bus.attach([&](const can::CanFrame& f) {
+        if (f.id == 0x382 && ++heard == switchedOff)
+            channel.lose();
+    });
+    if (switchedOff == 0)
+        channel.lose();
     const qsizetype from = adl.rig.heard.size();
     const qint64 startMs = adl.rig.time.nowMs();
 
     g_logoff();
 
     adl.transmit();
-    QVERIFY(adl.serviceFrames(from).isEmpty());
-    QCOMPARE(adl.rig.time.nowMs(), startMs + 5);
-    // Not "Deactivation of ZENT-Variable 2080 failed." for the first of them only.
+    QCOMPARE(adl.serviceFrames(from).size(), switchedOff);
+    QVERIFY(adl.rig.time.nowMs() - startMs <= switchedOff * 200 + 5);
+    // One box for all that stays on, not one "Deactivation of ZENT-Variable ... failed." each.
     QCOMPARE(adl.rig.dialogs.texts(),
-             QStringList{"Logoff AutoDownload: ZENT-Variables 2080, 2081, 2082, 2083, 6160, 10256 "
-                         "not deactivated: CAN channel in-process bus was lost."});
+             QStringList{"Logoff AutoDownload: ZENT-Variables " + stayOn +
+                         " not deactivated: CAN channel in-process bus was lost."});
 }
 
 void AutoDownloadTest::moduleZeroMustBeTheSpare_data() {

@@ -44,6 +44,8 @@ void UpdaterBusFailuresTest::theCauseOfARefusedDownloadIsNamed_data() {
         << "engine"
         << "      Bootloader cannot be started because engine is running."
         << "   Spare-PXU is not downloaded!";
+    QTest::newRow("the channel is lost as the connection is made")
+        << "step 1" << kStopped << kStopped;
     QTest::newRow("the channel is lost as the system information is asked for")
         << "step 2" << kStopped << kStopped;
     QTest::newRow("the channel is lost as the auto download is switched on")
@@ -124,8 +126,12 @@ void UpdaterBusFailuresTest::theCauseOfARefusedDownloadIsNamed() {
     }
     // Stopped at the first refused frame, not after thousands of them, nor box after box.
     QVERIFY2(channel.refusedFrames() <= 10, qPrintable(QString::number(channel.refusedFrames())));
-    QVERIFY2(rig.boards.dialogs.texts().size() <= 1,
-             qPrintable(rig.boards.dialogs.texts().join(u'|')));
+    const QStringList boxes = rig.boards.dialogs.texts();
+    QVERIFY2(boxes.size() <= 1, qPrintable(boxes.join(u'|')));
+    // A box after the loss says why.
+    if (!engine && !boxes.isEmpty())
+        QVERIFY2(boxes.first().endsWith(QStringLiteral("CAN channel in-process bus was lost")),
+                 qPrintable(boxes.first()));
     QVERIFY(rig.finish());
     QVERIFY(rig.report().contains(QStringLiteral("\r\n") + line));
 }

@@ -2,10 +2,12 @@
 #include "core/vb_val.h"
 #include "loader_rig.h"
 #include "platform/can/can_interface_version.h"
+#include "support/losable_channel.h"
 
 #include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
+#include <utility>
 
 using namespace pxu;
 using namespace pxu::test;
@@ -53,6 +55,8 @@ private slots:
     void busChoiceTriesLastUsedThenOtherThenAsks();
     void operatorAccessTriesTheMBusOnce();
     void boardThatCannotOpenEndsTheAttempts();
+    void channelLostWhileConnectingEndsTheAttempts_data();
+    void channelLostWhileConnectingEndsTheAttempts();
     void lorinScanOverBothBoards_data();
     void lorinScanOverBothBoards();
     void kevAndToqScanChoosesTheBoardTheirModulesAnswerOn_data();
@@ -180,6 +184,55 @@ void ConnectionSetupTest::boardThatCannotOpenEndsTheAttempts() {
         "Converter is correctly connected."));
     QVERIFY(rig.boards.dialogs.windows().isEmpty());
     QCOMPARE(rig.lastUsedBus(), QString("M-Bus"));
+}
+
+void ConnectionSetupTest::channelLostWhileConnectingEndsTheAttempts_data() {
+    QTest::addColumn<bool>("operatorAccess");
+    QTest::newRow("full loader") << false;
+    QTest::newRow("operator access") << true;
+}
+
+// Lost as the net is set operational, before any module was heard: no wait for modules that
+// cannot be heard, no other bus on the same channel, no question. Once the channel is back,
+// the next connection works.
+void ConnectionSetupTest::channelLostWhileConnectingEndsTheAttempts() {
+    QFETCH(bool, operatorAccess);
+    LoaderRig rig;
+    rig.workspace.setMiscItem("lastUsedBus", "M-Bus");
+    QVERIFY(g_iniGlobals());
+    auto& board = rig.boards.add(0, sim::BusKind::MBus);
+    LosableChannel channel(board.bus);
+    channel.install();
+    bool once = false;
+    board.bus.attach([&](const can::CanFrame& f) {
+        if (f.id == 0 && !std::exchange(once, true))
+            channel.lose();
+    });
+    const qint64 startMs = rig.boards.time.nowMs();
+
+    bool ok = true;
+    rig.window.initConnection(operatorAccess, false, ok);
+
+    QVERIFY(channel.lost());
+    QVERIFY(!ok);
+    QVERIFY2(rig.boards.time.nowMs() - startMs < 500,
+             qPrintable(QString::number(rig.boards.time.nowMs() - startMs)));
+    const QStringList lines = LoaderRig::messageLines();
+    QCOMPARE(connectingLines(lines).size(), 1);
+    QVERIFY2(lines.contains("   Connection stopped: CAN channel in-process bus was lost."),
+             qPrintable(lines.join(u'\n')));
+    QVERIFY(rig.boards.dialogs.windows().isEmpty());
+    QVERIFY2(rig.boards.dialogs.texts().isEmpty(),
+             qPrintable(rig.boards.dialogs.texts().join(u'|')));
+    QCOMPARE(rig.lastUsedBus(), QString("M-Bus"));
+
+    channel.reconnect();
+    board.modules.setModes(0, 3, sim::Mode::Application);
+    rig.window.initConnection(operatorAccess, false, ok);
+    QVERIFY(ok);
+    QVERIFY(g_moduleDetected);
+    QVERIFY(!frmCANopen().channelLost());
+    QCOMPARE(deviceNameOnOpenBus(), QByteArray("ZENT-6183 PXU-20"));
 }
 
 void ConnectionSetupTest::lorinScanOverBothBoards_data() {

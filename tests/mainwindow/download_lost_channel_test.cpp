@@ -42,22 +42,24 @@ struct Phase {
     int nth = 1;
     QString afterLine;
     quint16 commandWord = 0;
+    // And only once the rig is so.
+    std::function<bool(DownloadRig&)> when;
 };
 
 Phase onFrame(Match match, int nth = 1, const QString& afterLine = {}) {
-    return Phase{std::move(match), nth, afterLine, 0};
+    return Phase{std::move(match), nth, afterLine, 0, {}};
 }
 
 Phase onCommand(quint16 word) {
-    return Phase{{}, 1, {}, word};
+    return Phase{{}, 1, {}, word, {}};
 }
 
 Match programControlOf(quint8 node, quint8 sub) {
     return [=](const can::CanFrame& f) { return programControl(f, node, sub); };
 }
 
-Match transferOf(quint16 index, Way way = Way::Download) {
-    return [=](const can::CanFrame& f) { return opens(f, kSpareBootloader, index, way); };
+Match transferOf(quint16 index, Way way = Way::Download, quint8 node = kSpareBootloader) {
+    return [=](const can::CanFrame& f) { return opens(f, node, index, way); };
 }
 
 // Loses the rig's channel at the phase and keeps the time and the log line count of the loss.
@@ -74,10 +76,12 @@ struct LossAt {
             boxes = r.rig.dialogs.shown().size();
         };
         left = phase.nth;
+        now = lose;
         if (phase.frame)
             r.rig.bus.attach([phase, lose, &r](const can::CanFrame& f) {
                 if (phase.frame(f) &&
-                    (phase.afterLine.isEmpty() || r.log().contains(phase.afterLine)))
+                    (phase.afterLine.isEmpty() || r.log().contains(phase.afterLine)) &&
+                    (!phase.when || phase.when(r)))
                     lose();
             });
         if (phase.commandWord != 0)
@@ -93,6 +97,8 @@ struct LossAt {
     QStringList boxesAfter(DownloadRig& r) const { return r.rig.dialogs.texts().mid(boxes); }
 
     LosableChannel channel;
+    // Loses the channel at once, as the phase would.
+    std::function<void()> now;
     int left = 0;
     qint64 atMs = -1;
     qsizetype logLines = 0;
@@ -121,11 +127,16 @@ void checkStoppedByTheLoss(DownloadRig& r, const LossAt& loss, const QString& st
     QVERIFY(!r.window.lock().operationMode());
 }
 
-// Exit after the loss: the log-off cannot switch the auto download off and says so.
-void checkExitSaysWhatStaysOn(DownloadRig& r) {
+// Exit after the loss: the log-off cannot switch the auto download off and says so; on the
+// S-Bus, where nothing was switched on, it has nothing to say.
+void checkExitSaysWhatStaysOn(DownloadRig& r, bool autoDownload = true) {
     r.rig.dialogs.clear();
     r.window.mnuExit_Click();
     const QStringList boxes = r.rig.dialogs.texts();
+    if (!autoDownload) {
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'|')));
+        return;
+    }
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().startsWith(QStringLiteral("Logoff AutoDownload: ZENT-Variables ")) &&
                  boxes.first().endsWith(QStringLiteral(" not deactivated: ") + kLost + u'.'),
@@ -151,7 +162,8 @@ private slots:
 };
 
 void DownloadLostChannelTest::downloadStopsAtTheLoss_data() {
-    QTest::addColumn<bool>("cylinders");
+    QTest::addColumn<QString>("modules"); // "spare", "spare first", "S-Bus"
+
     QTest::addColumn<Phase>("phase");
     const Phase bootloader = onFrame(programControlOf(kSpareApplication, 3));
     // The checks read the info blocks of the modules switched.
@@ -161,28 +173,65 @@ void DownloadLostChannelTest::downloadStopsAtTheLoss_data() {
     // The status after the info block, after the data, then the first poll of the wait.
     const Phase flashProgramming = onFrame(transferOf(0x5FFF, Way::Upload), 3);
     const Phase restart = onFrame(programControlOf(kSpareBootloader, 6));
-    QTest::newRow("spare only: switch to the bootloader") << false << bootloader;
-    QTest::newRow("spare only: the info blocks read after the switch") << false << infoBlocksRead;
-    QTest::newRow("spare only: info block") << false << infoBlock;
-    QTest::newRow("spare only: data") << false << data;
-    QTest::newRow("spare only: flash programming") << false << flashProgramming;
-    QTest::newRow("spare only: restart") << false << restart;
-    QTest::newRow("spare first: data") << true << data;
-    QTest::newRow("spare first: flash programming") << true << flashProgramming;
-    QTest::newRow("spare first: the spare's restart") << true << restart;
-    QTest::newRow("spare first: the clear before the cylinders") << true << onCommand(0x3000);
-    QTest::newRow("spare first: the cylinders through the spare") << true << onCommand(0x0040);
-    QTest::newRow("spare first: the cylinders' restart") << true << onCommand(0x0002);
+    QTest::newRow("spare only: switch to the bootloader") << "spare" << bootloader;
+    QTest::newRow("spare only: the info blocks read after the switch") << "spare" << infoBlocksRead;
+    QTest::newRow("spare only: info block") << "spare" << infoBlock;
+    QTest::newRow("spare only: data") << "spare" << data;
+    QTest::newRow("spare only: flash programming") << "spare" << flashProgramming;
+    QTest::newRow("spare only: restart") << "spare" << restart;
+    QTest::newRow("spare first: data") << "spare first" << data;
+    QTest::newRow("spare first: flash programming") << "spare first" << flashProgramming;
+    QTest::newRow("spare first: the spare's restart") << "spare first" << restart;
+    QTest::newRow("spare first: the clear before the cylinders")
+        << "spare first" << onCommand(0x3000);
+    QTest::newRow("spare first: the cylinders through the spare")
+        << "spare first" << onCommand(0x0040);
+    QTest::newRow("spare first: the cylinders' restart") << "spare first" << onCommand(0x0002);
+    // The spare reported the first cylinder done; the tool waits a second for a failure. The
+    // spare's heartbeat goes on meanwhile.
+    Phase firstCylinderDone =
+        onFrame([](const can::CanFrame& f) { return f.id == 0x700u + kSpareApplication; });
+    firstCylinderDone.when = [](DownloadRig& r) {
+        return modAutoDownload::g_commandDone(1) &&
+               r.rig.modules.module(1).section(6).image == newImage(10000, 21);
+    };
+    QTest::newRow("spare first: the first cylinder's end") << "spare first" << firstCylinderDone;
+    // The S-Bus: module by module, the second module's phases.
+    constexpr quint8 kSecondApplication = 0x21;
+    constexpr quint8 kSecondBootloader = 0x71;
+    QTest::newRow("S-Bus: switch to the bootloader")
+        << "S-Bus" << onFrame(programControlOf(kSecondApplication, 3));
+    QTest::newRow("S-Bus: info block")
+        << "S-Bus" << onFrame(transferOf(0x5FFE, Way::Download, kSecondBootloader));
+    QTest::newRow("S-Bus: data") << "S-Bus"
+                                 << onFrame(transferOf(0x1F50, Way::Download, kSecondBootloader));
+    QTest::newRow("S-Bus: flash programming")
+        << "S-Bus" << onFrame(transferOf(0x5FFF, Way::Upload, kSecondBootloader), 3);
+    QTest::newRow("S-Bus: restart") << "S-Bus" << onFrame(programControlOf(kSecondBootloader, 6));
+    // A KEV module: its data in segmented transfers, its start with a long time-out.
+    constexpr quint8 kKevBootloader = 0x41;
+    QTest::newRow("KEV: data") << "KEV"
+                               << onFrame(transferOf(0x1F50, Way::Download, kKevBootloader), 2);
+    QTest::newRow("KEV: start application")
+        << "KEV" << onFrame(programControlOf(kKevBootloader, 2));
 }
 
 void DownloadLostChannelTest::downloadStopsAtTheLoss() {
-    QFETCH(bool, cylinders);
+    QFETCH(QString, modules);
     QFETCH(Phase, phase);
-    DownloadRig r(sim::BusKind::MBus, QStringLiteral("PXU"), 3);
+    const bool kev = modules == QLatin1String("KEV");
+    const bool sBus = kev || modules == QLatin1String("S-Bus");
+    DownloadRig r(kev    ? sim::BusKind::Kev
+                  : sBus ? sim::BusKind::SBus
+                         : sim::BusKind::MBus,
+                  kev ? QStringLiteral("KEV") : QStringLiteral("PXU"), 3);
     r.forceFpga(false);
-    r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(10000, 21), 0x30000);
+    if (kev)
+        r.writeLoadFile(QStringLiteral("KEV_APPL.S19"), newImage(20000, 21), 0x40000);
+    else
+        r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(10000, 21), 0x30000);
     LossAt loss(r, phase);
-    QVERIFY(r.ready(3, 0, cylinders ? 3 : 0, {sectionBoxAppl}));
+    QVERIFY(r.ready(3, kev ? 1 : 0, modules == QLatin1String("spare") ? 0 : 3, {sectionBoxAppl}));
 
     r.window.cmdDownload_Click();
 
@@ -191,7 +240,7 @@ void DownloadLostChannelTest::downloadStopsAtTheLoss() {
     QVERIFY(r.log().last().startsWith(QString(82, u'-')));
     QVERIFY(!loss.boxesAfter(r).contains(QStringLiteral("Restart application?")));
     QVERIFY(loss.channel.refusedFrames() <= 10);
-    checkExitSaysWhatStaysOn(r);
+    checkExitSaysWhatStaysOn(r, !sBus);
 }
 
 void DownloadLostChannelTest::downloadOnALostChannelSendsNothing() {
@@ -246,12 +295,16 @@ void DownloadLostChannelTest::uploadStopsAtTheLoss() {
 
 void DownloadLostChannelTest::startOfTheModulesStopsAtTheLoss_data() {
     QTest::addColumn<bool>("application");
-    QTest::newRow("start application") << true;
-    QTest::newRow("start bootloader") << false;
+    QTest::addColumn<bool>("before"); // lost before the menu is clicked
+    QTest::newRow("start application") << true << false;
+    QTest::newRow("start bootloader") << false << false;
+    QTest::newRow("start application, lost before") << true << true;
+    QTest::newRow("start bootloader, lost before") << false << true;
 }
 
 void DownloadLostChannelTest::startOfTheModulesStopsAtTheLoss() {
     QFETCH(bool, application);
+    QFETCH(bool, before);
     DownloadRig r(sim::BusKind::MBus, QStringLiteral("PXU"), 3);
     // The start command of the spare: its application (into the bootloader) or its
     // bootloader (back into the application).
@@ -267,6 +320,8 @@ void DownloadLostChannelTest::startOfTheModulesStopsAtTheLoss() {
     r.tickModules(0, 3);
     r.window.messages().clear();
     r.rig.dialogs.clear();
+    if (before)
+        loss.now();
 
     if (application)
         r.window.mnuStartApplication_Click();

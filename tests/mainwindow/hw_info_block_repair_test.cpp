@@ -299,15 +299,18 @@ void HwInfoBlockRepairTest::stuckStatusEndsTheWaitAfterFifteenSeconds() {
 }
 
 void HwInfoBlockRepairTest::lostChannelStopsTheRepair_data() {
-    QTest::addColumn<bool>("afterTheWrite");
-    QTest::newRow("before the repair") << false;
-    QTest::newRow("as the block is programmed") << true;
+    QTest::addColumn<QString>("when");
+    QTest::newRow("before the module is chosen") << "choice";
+    QTest::newRow("as the chosen module's bootloader starts") << "choice: bootloader";
+    QTest::newRow("as the chosen module's block is read") << "choice: read";
+    QTest::newRow("before the repair") << "repair";
+    QTest::newRow("as the block is programmed") << "repair: programmed";
 }
 
 // Nothing a lost channel did not read is taken for the module's answer: no wrong version,
 // no loading status, no wait.
 void HwInfoBlockRepairTest::lostChannelStopsTheRepair() {
-    QFETCH(bool, afterTheWrite);
+    QFETCH(QString, when);
     const QString lost = QStringLiteral("CAN channel in-process bus was lost");
     RepairRig rig;
     rig.addTemplate(QStringLiteral("07"));
@@ -315,17 +318,33 @@ void HwInfoBlockRepairTest::lostChannelStopsTheRepair() {
     LosableChannel channel(rig.bus.bus);
     channel.install();
     QVERIFY(rig.connect({3}));
-    rig.choose(3);
-    rig.setInputs(QStringLiteral("4711"), QStringLiteral("5"), QStringLiteral("2010"));
-    rig.bus.dialogs.answer(BoxAnswer::Ok);
-    if (afterTheWrite) {
+    const bool choice = when.startsWith(QLatin1String("choice"));
+    if (!choice) {
+        rig.choose(3);
+        rig.setInputs(QStringLiteral("4711"), QStringLiteral("5"), QStringLiteral("2010"));
+        rig.bus.dialogs.answer(BoxAnswer::Ok);
+    }
+    const auto loseOn = [&](auto match) {
+        rig.bus.bus.attach([&channel, match](const can::CanFrame& f) {
+            if ((f.id & 0xF80) == 0x600 && match(f) && !channel.lost())
+                channel.lose();
+        });
+    };
+    const auto upload = [](const can::CanFrame& f) {
+        const int ccs = f.data[0] >> 5;
+        return ccs == 2 || ccs == 5;
+    };
+    if (when == QLatin1String("repair: programmed")) {
         // The first loading status asked (an upload, expedited or block) after the block
         // went out.
-        rig.bus.bus.attach([&](const can::CanFrame& f) {
-            const int ccs = f.data[0] >> 5;
-            if ((f.id & 0xF80) == 0x600 && (ccs == 2 || ccs == 5) && f.data[1] == 0xFF &&
-                f.data[2] == 0x5F && !channel.lost())
-                channel.lose();
+        loseOn([&](const can::CanFrame& f) {
+            return upload(f) && f.data[1] == 0xFF && f.data[2] == 0x5F;
+        });
+    } else if (when == QLatin1String("choice: bootloader")) {
+        loseOn([](const can::CanFrame& f) { return f.data[1] == 0x51 && f.data[2] == 0x1F; });
+    } else if (when == QLatin1String("choice: read")) {
+        loseOn([&](const can::CanFrame& f) {
+            return upload(f) && f.data[1] == 0xFE && f.data[2] == 0x5F;
         });
     } else {
         channel.lose();
@@ -333,7 +352,10 @@ void HwInfoBlockRepairTest::lostChannelStopsTheRepair() {
     const qsizetype logFrom = rig.window.messages().count();
     const qint64 start = rig.bus.time.nowMs();
 
-    rig.repair().cmdDownload_Click();
+    if (choice)
+        rig.choose(3);
+    else
+        rig.repair().cmdDownload_Click();
 
     QVERIFY(channel.lost());
     QVERIFY2(rig.bus.time.nowMs() - start < 1000,
@@ -345,8 +367,23 @@ void HwInfoBlockRepairTest::lostChannelStopsTheRepair() {
     const QStringList log = rig.window.messages().lines().mid(logFrom);
     QVERIFY2(log.contains(QStringLiteral("   Repair stopped: ") + lost + u'.'),
              qPrintable(log.join(u'\n')));
-    QVERIFY(log.contains(kFailed));
-    QCOMPARE(rig.repair().view().serialColour, kLightRed);
+    if (choice) {
+        // Nothing read, nothing to repair.
+        QVERIFY(!rig.repair().view().enabledOf(RepairControl::cmdDownload));
+    } else {
+        QVERIFY(log.contains(kFailed));
+        QCOMPARE(rig.repair().view().serialColour, kLightRed);
+    }
+    // Exit cannot start the application again where the window stopped it, and says so; a
+    // module whose block write failed stays in its bootloader anyway, one chosen on a lost
+    // channel was never stopped.
+    const qsizetype exitFrom = rig.window.messages().count();
+    rig.repair().cmdExit_Click();
+    const QStringList exitLog = rig.window.messages().lines().mid(exitFrom);
+    const QString stays = QStringLiteral("   Start application of PXU 3 stopped: ") + lost + u'.';
+    QCOMPARE(exitLog.contains(stays),
+             when != QLatin1String("repair: programmed") && when != QLatin1String("choice"));
+    QVERIFY(exitLog.filter(QStringLiteral(": ok")).isEmpty());
 }
 
 void HwInfoBlockRepairTest::oldBootloaderRefusesTheRepair_data() {

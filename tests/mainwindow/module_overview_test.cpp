@@ -12,6 +12,7 @@
 #include "tools_rig.h"
 
 #include <QtTest>
+#include <optional>
 
 using namespace pxu;
 using namespace pxu::test;
@@ -401,20 +402,47 @@ void ModuleOverviewTest::unreadableModuleIsLoggedAndLeftEmpty() {
 }
 
 void ModuleOverviewTest::lostChannelStopsTheOverview_data() {
-    QTest::addColumn<bool>("whileAsked");
-    QTest::newRow("while the bootloader start asks") << true;
-    QTest::newRow("as the second module's blocks are read") << false;
+    QTest::addColumn<QString>("when");
+    QTest::newRow("before") << "before";
+    QTest::newRow("while the bootloader start asks") << "asked";
+    QTest::newRow("as the second module's blocks are read") << "read";
+    QTest::newRow("M-Bus: as the spare starts again before the cylinders") << "M-Bus: restart";
 }
 
 // No overview of what a lost channel let through, no restart into it.
 void ModuleOverviewTest::lostChannelStopsTheOverview() {
-    QFETCH(bool, whileAsked);
+    QFETCH(QString, when);
     const QString lost = QStringLiteral("CAN channel in-process bus was lost");
-    ToolsRig rig;
+    const bool mBus = when.startsWith(QLatin1String("M-Bus"));
+    ToolsRig rig(mBus ? sim::BusKind::MBus : sim::BusKind::SBus);
+    std::optional<sim::AutoDownloadMaster> spare;
+    qint64 lostAtMs = -1;
     LosableChannel channel(rig.bus.bus);
     channel.install();
-    QVERIFY(rig.connect({2, 3, 7}));
-    if (whileAsked) {
+    if (mBus) {
+        spare.emplace(rig.bus.modules, rig.bus.service);
+        modConnectionStatus::resetAutoLogin();
+        modAutoDownload::g_initialise();
+        rig.bus.modules.setModes(0, 3, sim::Mode::Application);
+        QVERIFY(rig.config.ok() && rig.bus.open(QStringLiteral("M-Bus")));
+        QVERIFY(rig.bus.time.runUntil([] { return ToolsRig::state(3) == moduleApplicationRunning; },
+                                      5000));
+        rig.bus.time.runFor(1000);
+        // The start of the spare's application, once its blocks were read.
+        rig.bus.bus.attach([&](const can::CanFrame& f) {
+            if (f.id == 0x600 + 0x7F && f.data[1] == 0x51 && f.data[2] == 0x1F && f.data[3] == 6 &&
+                !channel.lost()) {
+                channel.lose();
+                lostAtMs = rig.bus.time.nowMs();
+            }
+        });
+    } else {
+        QVERIFY(rig.connect({2, 3, 7}));
+    }
+    if (mBus) {
+    } else if (when == QLatin1String("before")) {
+        channel.lose();
+    } else if (when == QLatin1String("asked")) {
         rig.bus.dialogs.whileShown([&] { channel.lose(); });
     } else {
         rig.bus.bus.attach([&](const can::CanFrame& f) {
@@ -428,17 +456,23 @@ void ModuleOverviewTest::lostChannelStopsTheOverview() {
     rig.window.cmdModuleState_Click();
 
     QVERIFY(channel.lost());
-    QVERIFY2(rig.bus.time.nowMs() - start < 2000,
-             qPrintable(QString::number(rig.bus.time.nowMs() - start)));
+    const qint64 sinceMs = rig.bus.time.nowMs() - (mBus ? lostAtMs : start);
     const QStringList log = rig.window.messages().lines().mid(logFrom);
+    QVERIFY2(sinceMs < 2000, qPrintable(QString::number(sinceMs) + u'\n' + log.join(u'\n') + u'\n' +
+                                        rig.bus.dialogs.texts().join(u'|')));
     QVERIFY2(log.contains(QStringLiteral("   Overview stopped: ") + lost + u'.'),
              qPrintable(log.join(u'\n')));
     QVERIFY(!log.contains(QStringLiteral("Reading InfoBlocks finished.")));
     QVERIFY(!frmModuleOverview().loaded());
-    const QStringList boxes = rig.bus.dialogs.texts().mid(1); // after the bootloader question
+    // The bootloader question is a window of its own, no box.
+    const QStringList boxes = rig.bus.dialogs.texts();
     QVERIFY2(boxes.size() <= 1 && (boxes.isEmpty() || boxes.first().endsWith(lost)),
              qPrintable(boxes.join(u'|')));
     QVERIFY(!rig.window.lock().operationMode());
+    if (mBus) {
+        modAutoDownload::g_initialise();
+        modConnectionStatus::resetAutoLogin();
+    }
 }
 
 void ModuleOverviewTest::shutDownUnloadsTheWindows() {

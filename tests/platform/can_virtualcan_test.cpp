@@ -21,10 +21,11 @@ quint16 freePort() {
 }
 
 #ifdef PXU_SIM_PROGRAM
-// The simulator program on a virtualcan channel of its own, whose hub it hosts; board 0
-// names that channel.
-bool startSimulatorOnBoard0(QProcess& sim) {
-    const QString channel = QStringLiteral("virtualcan:tcp://127.0.0.1:%1/can0").arg(freePort());
+// The simulator program on a virtualcan channel of its own (a free port unless named),
+// whose hub it hosts; board 0 names that channel.
+bool startSimulatorOnBoard0(QProcess& sim, QString channel = {}) {
+    if (channel.isEmpty())
+        channel = QStringLiteral("virtualcan:tcp://127.0.0.1:%1/can0").arg(freePort());
     qputenv("PXU_CAN_BOARD0", channel.toLatin1());
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(QStringLiteral(PXU_SIM_PROGRAM),
@@ -208,7 +209,22 @@ void CanVirtualcanTest::sendsFailOnceTheChannelsHostIsGone() {
     QCOMPARE(can.stopCan(), result::kSuccess);
     QVERIFY(!can.channelLost());
     QVERIFY(can.lostChannelText().isEmpty());
+
+    // The simulator started again on the same channel: the board opened anew works.
+    QProcess again;
+    QVERIFY2(startSimulatorOnBoard0(again, channel), qPrintable(again.errorString()));
+    QCOMPARE(can.initBoard(0x01050F00, 0, 500, 48891), result::kSuccess);
+    QCOMPARE(can.startCan(), result::kSuccess);
+    QCOMPARE(can.setSdoTimeout(1000), result::kSuccess); // real time, on a loaded machine
+    QByteArray data;
+    qint32 size = 0;
+    QCOMPARE(can.readSdo(kApplication, 0x1008, 0, data, size, true, false), result::kSuccess);
+    QCOMPARE(data, QByteArray("ZENT-6183 PXU-20"));
+    QVERIFY(!can.channelLost());
+    QCOMPARE(can.stopCan(), result::kSuccess);
     qunsetenv("PXU_CAN_BOARD0");
+    again.closeWriteChannel();
+    QVERIFY(again.waitForFinished(5000));
 #endif
 }
 

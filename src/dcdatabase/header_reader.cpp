@@ -275,9 +275,22 @@ qint32 FileReader::storedId(const script::CInt& value, const QString& name, int 
 }
 
 void FileReader::enumeration(const CToken& keyword) {
+    // The tag, and the compiler's attributes (enum __attribute__((packed)) {...}).
     CToken token = code();
-    if (token.kind == CToken::Kind::Identifier)
-        token = code(); // the tag
+    bool tagged = false;
+    while (token.kind == CToken::Kind::Identifier) {
+        if (token.text == "__attribute__" || token.text == "__attribute") {
+            token = code();
+            for (int depth = 0; token.kind != CToken::Kind::End && (depth > 0 || token.is('('));
+                 token = code())
+                depth += token.is('(') ? 1 : token.is(')') ? -1 : 0;
+        } else if (!tagged) {
+            tagged = true;
+            token = code();
+        } else {
+            break;
+        }
+    }
     if (!token.is('{')) {
         pushBack(token); // the name of an enumeration type, not its definition
         return;
@@ -289,6 +302,22 @@ void FileReader::enumeration(const CToken& keyword) {
 
 void readHeader(std::string_view bytes, HeaderSymbols& symbols, HeaderReaderSink& sink) {
     FileReader(bytes, symbols, sink).run();
+}
+
+std::optional<qint32> macroIdNow(HeaderSymbols& symbols, std::string_view name) {
+    const script::CMacro* macro = symbols.macro(name);
+    if (!macro || macro->hasParameters)
+        return std::nullopt;
+    script::CNames::Expansion& state = symbols.expansion();
+    const bool quiet = state.quiet;
+    state.quiet = true;
+    std::optional<qint32> id;
+    try {
+        id = qint32(std::uint32_t(script::evaluateMacro(*macro, symbols).bits));
+    } catch (const script::CError&) {
+    }
+    state.quiet = quiet;
+    return id;
 }
 
 } // namespace pxu::dc

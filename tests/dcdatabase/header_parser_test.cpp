@@ -150,6 +150,11 @@ void HeaderParserTest::definesGiveConstants_data() {
         << QStringList{"PARAMETER_OFFSET_1024=0 CONSTANT/~ {~|~} @2", "B=16 CONSTANT/~ {~|~} @3"};
     QTest::newRow("continued over two lines")
         << constants("#define A 1 + \\\n        2") << QStringList{"A=3 CONSTANT/~ {~|~} @3"};
+    QTest::newRow("continued by a backslash with blanks after it")
+        << constants("#define A 1 + \\ \t\n        2") << QStringList{"A=3 CONSTANT/~ {~|~} @3"};
+    QTest::newRow("lines ended by a CR alone")
+        << QByteArray("// scanStart: global constants\r#define A 1\r\r\n#define B 2\r// scanEnd\r")
+        << QStringList{"A=1 CONSTANT/~ {~|~} @2", "B=2 CONSTANT/~ {~|~} @4"};
     QTest::newRow("continued inside a name")
         << constants("#define LONG_NA\\\nME 5\n#define B LONG_NAME")
         << QStringList{"LONG_NAME=5 CONSTANT/~ {~|~} @3", "B=5 CONSTANT/~ {~|~} @4"};
@@ -174,11 +179,14 @@ void HeaderParserTest::definesGiveConstants_data() {
         << QByteArray("#define OUT (1 / 0)\n") +
                constants("#include \"x.h\"\n#pragma once\nint x;\n// #define B 2\n#define C 3")
         << QStringList{"C=3 CONSTANT/~ {~|~} @7"};
+    QTest::newRow("defined again after #undef: one row, of the value where it is used")
+        << constants("#define A 1\n#define B (A + 1)\n#undef A\n#define A 5")
+        << QStringList{"A=5 CONSTANT/~ {~|~} @5", "B=6 CONSTANT/~ {~|~} @3"};
     QTest::newRow("a macro of another section writes no row, but is known after it")
         << section("global types", "#define BASE 0x100\nenum { A = BASE + 1 };") +
                constants("#define B BASE\n#undef BASE\n#define BASE 7\n#define C BASE")
-        << QStringList{"A=257 ?/~ {|} @3", "B=256 CONSTANT/~ {~|~} @6",
-                       "BASE=7 CONSTANT/~ {~|~} @8", "C=7 CONSTANT/~ {~|~} @9"};
+        << QStringList{"A=257 ?/~ {|} @3", "B=7 CONSTANT/~ {~|~} @6", "BASE=7 CONSTANT/~ {~|~} @8",
+                       "C=7 CONSTANT/~ {~|~} @9"};
 }
 
 void HeaderParserTest::definesGiveConstants() {
@@ -242,6 +250,10 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
         << section("global types", "typedef enum tag tag_t;\nstruct s { enum tag t; int x; };\n"
                                    "enum tag { A };")
         << QStringList{"A=0 ?/~ {|} @4"};
+    QTest::newRow("attributes of the compiler before the braces")
+        << section("global types", "typedef enum __attribute__((packed)) { A = 1, B } s;\n"
+                                   "enum __attribute__ ((__packed__)) tag { C };")
+        << QStringList{"A=1 ?/~ {|} @2", "B=2 ?/~ {|} @2", "C=0 ?/~ {|} @3"};
     QTest::newRow("an enumeration inside a structure")
         << section("global types", "struct s {\n int x;\n enum { INNER_A = 2, INNER_B } mode;\n};")
         << QStringList{"INNER_A=2 ?/~ {|} @4", "INNER_B=3 ?/~ {|} @4"};
@@ -604,6 +616,11 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << none;
     QTest::newRow("more lines than the line counter holds")
         << QByteArray("a\nb\nc\nd\n") << 32765
+        << "library.h, line 3: more lines than the scan can number: with its line numbers "
+           "counted on from 32765, library.h may have at most 2 lines"
+        << none;
+    QTest::newRow("more lines than the line counter holds, ended by a CR alone")
+        << QByteArray("a\rb\rc\rd\r") << 32765
         << "library.h, line 3: more lines than the scan can number: with its line numbers "
            "counted on from 32765, library.h may have at most 2 lines"
         << none;

@@ -5,6 +5,7 @@
 #include "header_file_reader.h"
 #include "platform/script/c_expression.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace pxu::dc {
@@ -133,6 +134,7 @@ struct Member {
     QString name;
     CInt value;
     int line = 0;
+    std::string_view key; // the name as written
 };
 
 } // namespace
@@ -168,7 +170,7 @@ void readEnumeration(FileReader& reader, const CToken& keyword, const CToken& br
             reader.fail(token.line, QStringLiteral("the member %1 is a member already (%2)")
                                         .arg(latin1(token.text), where->text()));
         const std::string_view name = tokens.take(false).text;
-        Member member{latin1(name), {}, 0};
+        Member member{latin1(name), {}, 0, name};
         if (tokens.peek().is('=')) {
             tokens.take();
             try {
@@ -200,6 +202,19 @@ void readEnumeration(FileReader& reader, const CToken& keyword, const CToken& br
             tokens.take();
         symbols.addConstant(name, member.value, member.line);
         members.push_back(member);
+    }
+    // Complete, the enumeration gives the members beyond int its own type, as the build's
+    // compiler chooses it: the first of unsigned int, long and unsigned long that holds
+    // every member.
+    const bool negative = std::any_of(members.begin(), members.end(),
+                                      [](const Member& m) { return m.value.isNegative(); });
+    const bool wide = std::any_of(members.begin(), members.end(), [&](const Member& m) {
+        return negative ? !idOf(m.value) : m.value.bits > std::numeric_limits<std::uint32_t>::max();
+    });
+    const CType type = negative ? CType::Long : wide ? CType::UnsignedLong : CType::UnsignedInt;
+    for (const Member& m : members) {
+        if (!idOf(m.value))
+            symbols.retypeConstant(m.key, type);
     }
     for (size_t i = 0; i < members.size(); ++i) {
         const Member& m = members[i];

@@ -48,4 +48,11 @@ void HeaderSymbols::addConstant(std::string_view name, const script::CInt& value
     m_constants[std::pmr::string(name, &m_arena)] = {value, {m_file, line}};
 }
 
+void HeaderSymbols::retypeConstant(std::string_view name, script::CType type) {
+    if (const auto it = m_constants.find(name); it != m_constants.end()) {
+        it->second.value = script::converted(it->second.value, type);
+        changed(); // a macro that names it may compare it otherwise now
+    }
+}
+
 } // namespace pxu::dc

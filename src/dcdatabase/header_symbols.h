@@ -43,6 +43,8 @@ public:
     script::CMacro& define(std::string_view name, std::string_view value, int line);
     void undefine(std::string_view name);
     void addConstant(std::string_view name, const script::CInt& value, int line);
+    // The member takes the type of its completed enumeration.
+    void retypeConstant(std::string_view name, script::CType type);
 
 private:
     struct Hash {

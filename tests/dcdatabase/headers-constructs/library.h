@@ -23,6 +23,16 @@ typedef enum
    STATE_AUTO,
    NUM_STATES = 3
 } state_t;
+
+typedef enum
+{
+   STATUS_NONE = -1,
+   STATUS_TOP_BIT = 0x80000000u           /* beyond int: the type of the enumeration holds it */
+} status_t;
+typedef enum
+{
+   STATUS_TOP_ABOVE_NONE = 700 + (STATUS_TOP_BIT > STATUS_NONE)
+} statusOrder_t;
 // scanEnd
 
 #endif

@@ -37,6 +37,7 @@ public:
     [[noreturn]] static void fail(int line, const QString& text);
 
 private:
+    void typeDefinition();
     void enumeration(const script::CToken& keyword);
     void define(const std::vector<script::CToken>& tokens, const script::CToken& hash,
                 bool writesRow, int lastLine);

@@ -160,6 +160,8 @@ void FileReader::run() {
             directive(token);
         else if (token.kind == CToken::Kind::Identifier && token.text == "enum")
             enumeration(token);
+        else if (token.kind == CToken::Kind::Identifier && token.text == "typedef")
+            typeDefinition();
     }
 }
 
@@ -272,6 +274,29 @@ qint32 FileReader::storedId(const script::CInt& value, const QString& name, int 
                              .arg(value.text(), name)
                              .arg(bits));
     return bits;
+}
+
+void FileReader::typeDefinition() {
+    // typedef unsigned short WORD, u16_t; : names the casts after it may use. Any other
+    // typedef is read on as it comes (an enumeration's, for instance).
+    std::vector<std::string_view> words;
+    CToken token = code();
+    while (token.kind == CToken::Kind::Identifier && script::isTypeWord(token.text, m_symbols)) {
+        words.push_back(token.text);
+        token = code();
+    }
+    const std::optional<script::CCastType> type = script::castType(words, m_symbols);
+    while (type && token.kind == CToken::Kind::Identifier && !script::isCKeyword(token.text)) {
+        const std::string_view name = token.text;
+        token = code();
+        if (!token.is(',') && !token.is(';'))
+            break;
+        m_symbols.declareType(name, *type);
+        if (token.is(';'))
+            return;
+        token = code();
+    }
+    pushBack(token);
 }
 
 void FileReader::enumeration(const CToken& keyword) {

@@ -12,6 +12,11 @@ const script::CInt* HeaderSymbols::constant(std::string_view name) const {
     return it == m_constants.end() ? nullptr : &it->second.value;
 }
 
+std::optional<script::CCastType> HeaderSymbols::typeNamed(std::string_view name) const {
+    const auto it = m_types.find(name);
+    return it == m_types.end() ? std::nullopt : std::optional(it->second);
+}
+
 void HeaderSymbols::unknown(std::string_view name) {
     if (m_unknown)
         m_unknown(QString::fromLatin1(name.data(), qsizetype(name.size())));
@@ -46,6 +51,10 @@ void HeaderSymbols::undefine(std::string_view name) {
 
 void HeaderSymbols::addConstant(std::string_view name, const script::CInt& value, int line) {
     m_constants[std::pmr::string(name, &m_arena)] = {value, {m_file, line}};
+}
+
+void HeaderSymbols::declareType(std::string_view name, const script::CCastType& type) {
+    m_types[std::pmr::string(name, &m_arena)] = type;
 }
 
 void HeaderSymbols::retypeConstant(std::string_view name, script::CType type) {

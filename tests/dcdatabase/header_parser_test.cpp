@@ -145,6 +145,10 @@ void HeaderParserTest::definesGiveConstants_data() {
         << QStringList{"A=7 CONSTANT/~ {~|~} @2", "B=9029 CONSTANT/~ {~|~} @3",
                        "C=-56 CONSTANT/~ {~|~} @4", "D=2 CONSTANT/~ {~|~} @5",
                        "E=65535 CONSTANT/~ {~|~} @6"};
+    QTest::newRow("casts to the integer types a typedef names")
+        << section("global types", "typedef unsigned short WORD, UINT16;\ntypedef WORD REG;") +
+               constants("#define A ((WORD)-1)\n#define B ((REG)70000 + (UINT16)-2)")
+        << QStringList{"A=65535 CONSTANT/~ {~|~} @6", "B=69998 CONSTANT/~ {~|~} @7"};
     QTest::newRow("tabs, blanks and a # apart from its directive")
         << constants("#define\tPARAMETER_OFFSET_1024\t0\n  #  define\tB\t(1 <<\t4)\t// b")
         << QStringList{"PARAMETER_OFFSET_1024=0 CONSTANT/~ {~|~} @2", "B=16 CONSTANT/~ {~|~} @3"};

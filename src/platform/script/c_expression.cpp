@@ -35,12 +35,15 @@ constexpr TypedefName kTypedefNames[] = {
     {"s32", 32, false},     {"u32", 32, true},
 };
 
-const TypedefName* typedefName(std::string_view name) {
+// A typedef name's type: one the headers declare, else one of the usual fixed-width names.
+std::optional<CCastType> typedefType(std::string_view name, const CNames& names) {
+    if (const std::optional<CCastType> declared = names.typeNamed(name))
+        return declared;
     for (const TypedefName& t : kTypedefNames) {
         if (t.name == name)
-            return &t;
+            return CCastType{t.width, t.isUnsigned, false};
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool isSpecifier(std::string_view word) {
@@ -49,17 +52,21 @@ bool isSpecifier(std::string_view word) {
            word == "volatile";
 }
 
-// The type a cast's words name: specifiers in any order, or one typedef name, each with
-// qualifiers. Nothing for words that name no integer type.
-std::optional<CCastType> castType(const std::vector<std::string_view>& words) {
+} // namespace
+
+bool isTypeWord(std::string_view word, const CNames& names) {
+    return isSpecifier(word) || (typedefType(word, names) && !names.constant(word));
+}
+
+std::optional<CCastType> castType(const std::vector<std::string_view>& words, const CNames& names) {
     int chars = 0, shorts = 0, ints = 0, longs = 0, signs = 0, unsigneds = 0, bools = 0;
-    const TypedefName* named = nullptr;
+    std::optional<CCastType> named;
     int others = 0;
     for (std::string_view w : words) {
         if (w == "const" || w == "volatile")
             continue;
-        if (const TypedefName* t = typedefName(w)) {
-            named = named ? nullptr : t;
+        if (!isSpecifier(w)) {
+            named = typedefType(w, names);
             ++others;
             continue;
         }
@@ -73,9 +80,7 @@ std::optional<CCastType> castType(const std::vector<std::string_view>& words) {
     }
     const int specifiers = chars + shorts + ints + longs + signs + unsigneds + bools;
     if (others > 0)
-        return others == 1 && named && specifiers == 0
-                   ? std::optional(CCastType{named->width, named->isUnsigned, false})
-                   : std::nullopt;
+        return others == 1 && specifiers == 0 ? named : std::nullopt;
     if (specifiers == 0 || signs + unsigneds > 1 || ints > 1 || longs > 2 || shorts > 1 ||
         chars > 1 || bools > 1)
         return std::nullopt;
@@ -91,6 +96,8 @@ std::optional<CCastType> castType(const std::vector<std::string_view>& words) {
         return CCastType{64, isUnsignedType, longs == 2};
     return CCastType{32, isUnsignedType, false};
 }
+
+namespace {
 
 // The binding of a binary operator, 0 for a token that is none.
 int precedenceOf(const CToken& token) {
@@ -269,8 +276,7 @@ private:
     bool isTypeWord(const CToken& token) const {
         if (token.kind != CToken::Kind::Identifier)
             return false;
-        return isSpecifier(token.text) ||
-               (typedefName(token.text) && !m_names.constant(token.text));
+        return script::isTypeWord(token.text, m_names);
     }
 
     CInt cast(bool live) {
@@ -280,7 +286,7 @@ private:
         QStringList written;
         for (std::string_view w : words)
             written << textOf(w);
-        const std::optional<CCastType> type = castType(words);
+        const std::optional<CCastType> type = castType(words, m_names);
         if (!type)
             fail(QStringLiteral("(%1) names no integer type").arg(written.join(u' ')));
         expect(')');

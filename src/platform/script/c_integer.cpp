@@ -286,10 +286,12 @@ CInt converted(const CInt& value, CType type) {
 
 CInt integerConstant(std::string_view text) {
     const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    // 0b101: binary, which the build's compiler takes as well.
+    const bool binary = text.size() >= 2 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B');
     if (isFloating(text, hex))
         fail(QStringLiteral("%1 is a floating constant, no integer").arg(quoted(text)));
-    const int base = hex ? 16 : text[0] == '0' ? 8 : 10;
-    size_t i = hex ? 2 : 0;
+    const int base = hex ? 16 : binary ? 2 : text[0] == '0' ? 8 : 10;
+    size_t i = hex || binary ? 2 : 0;
     const size_t first = i;
     std::uint64_t value = 0;
     bool tooLarge = false;
@@ -297,6 +299,8 @@ CInt integerConstant(std::string_view text) {
         const int d = digitValue(text[i]);
         if (base == 10 && d > 9)
             break;
+        if (base == 2 && d > 1)
+            break; // the suffix, or what is none
         if (d >= base)
             fail(QStringLiteral("%1 has a digit that is no octal digit").arg(quoted(text)));
         if (value >

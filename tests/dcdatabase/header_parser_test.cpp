@@ -613,6 +613,10 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << "library.h, line 2: the #define continued here with \"\\\" is not complete at the end "
            "of the file"
         << none;
+    QTest::newRow("a macro with parameters after a member")
+        << section("global types", "#define F(x) x\nenum { A F(1) };") << 0
+        << "library.h, line 3: F is a macro with parameters, which the scan does not expand"
+        << none;
     QTest::newRow("block comment open at the end of the file")
         << QByteArray("// scanStart: alarms\n\n/* one\ntwo\n// scanEnd\n") << 0
         << "library.h, line 3: the block comment that begins here is not closed at the end of "

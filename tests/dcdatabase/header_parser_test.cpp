@@ -159,6 +159,9 @@ void HeaderParserTest::definesGiveConstants_data() {
     QTest::newRow("lines ended by a CR alone")
         << QByteArray("// scanStart: global constants\r#define A 1\r\r\n#define B 2\r// scanEnd\r")
         << QStringList{"A=1 CONSTANT/~ {~|~} @2", "B=2 CONSTANT/~ {~|~} @4"};
+    QTest::newRow("a byte order mark before the first marker")
+        << QByteArray("\xEF\xBB\xBF") + constants("#define A 1")
+        << QStringList{"A=1 CONSTANT/~ {~|~} @2"};
     QTest::newRow("continued inside a name")
         << constants("#define LONG_NA\\\nME 5\n#define B LONG_NAME")
         << QStringList{"LONG_NAME=5 CONSTANT/~ {~|~} @3", "B=5 CONSTANT/~ {~|~} @4"};

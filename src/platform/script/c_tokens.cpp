@@ -69,7 +69,8 @@ int lineCountOf(std::string_view bytes) {
 CSource::CSource(std::string_view bytes) {
     m_text.reserve(bytes.size());
     m_lineStarts.push_back(0);
-    size_t i = 0;
+    // A byte order mark that an editor put first is no text, as the compiler skips it.
+    size_t i = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (i < bytes.size()) {
         // The plain run up to the next character that ends a line or may join two.
         size_t end = i;

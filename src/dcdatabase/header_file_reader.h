@@ -55,8 +55,8 @@ private:
 };
 
 // An enumeration from its "{" to its "}": each member handed on with its value and comment
-// once the closing brace is read.
-void readEnumeration(FileReader& reader, const script::CToken& keyword,
-                     const script::CToken& brace);
+// once the closing brace is read. One that gives no rows is read for its members' values.
+void readEnumeration(FileReader& reader, const script::CToken& keyword, const script::CToken& brace,
+                     bool givesRows);
 
 } // namespace pxu::dc

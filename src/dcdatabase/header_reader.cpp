@@ -320,9 +320,8 @@ void FileReader::enumeration(const CToken& keyword) {
         pushBack(token); // the name of an enumeration type, not its definition
         return;
     }
-    if (m_section == kConstantsSection)
-        return; // a constants section gives its #define constants alone
-    readEnumeration(*this, keyword, token);
+    // A constants section gives its #define constants alone, but its members are names.
+    readEnumeration(*this, keyword, token, m_section != kConstantsSection);
 }
 
 void readHeader(std::string_view bytes, HeaderSymbols& symbols, HeaderReaderSink& sink) {

@@ -151,8 +151,8 @@ struct Member {
 
 } // namespace
 
-void readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace,
-                     bool givesRows) {
+script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace,
+                                  bool givesRows) {
     EnumerationBody body(reader, brace);
     HeaderSymbols& symbols = reader.symbols();
     script::CExpander tokens(body, symbols);
@@ -258,6 +258,8 @@ void readEnumeration(FileReader& reader, const CToken& keyword, const CToken& br
         reader.sink().member(
             {m.name, reader.storedId(m.value, m.name, m.line), body.commentOf(i), m.line});
     }
+    // The type a cast to the enumeration's type gives: int where a member is negative.
+    return {wide ? 64 : 32, !negative, false};
 }
 
 } // namespace pxu::dc

@@ -38,7 +38,8 @@ public:
 
 private:
     void typeDefinition();
-    void enumeration(const script::CToken& keyword);
+    // The type of the enumeration it defines; nothing when it only names one.
+    std::optional<script::CCastType> enumeration(const script::CToken& keyword);
     void define(const std::vector<script::CToken>& tokens, const script::CToken& hash,
                 bool writesRow, int lastLine);
 
@@ -56,7 +57,8 @@ private:
 
 // An enumeration from its "{" to its "}": each member handed on with its value and comment
 // once the closing brace is read. One that gives no rows is read for its members' values.
-void readEnumeration(FileReader& reader, const script::CToken& keyword, const script::CToken& brace,
-                     bool givesRows);
+// Returns the enumeration's type.
+script::CCastType readEnumeration(FileReader& reader, const script::CToken& keyword,
+                                  const script::CToken& brace, bool givesRows);
 
 } // namespace pxu::dc

@@ -277,15 +277,22 @@ qint32 FileReader::storedId(const script::CInt& value, const QString& name, int 
 }
 
 void FileReader::typeDefinition() {
-    // typedef unsigned short WORD, u16_t; : names the casts after it may use. Any other
-    // typedef is read on as it comes (an enumeration's, for instance).
+    // typedef unsigned short WORD, u16_t; or typedef enum {...} mode_t; : names the casts
+    // after it may use. Any other typedef is read on as it comes.
     std::vector<std::string_view> words;
     CToken token = code();
-    while (token.kind == CToken::Kind::Identifier && script::isTypeWord(token.text, m_symbols)) {
-        words.push_back(token.text);
+    std::optional<script::CCastType> type;
+    if (token.kind == CToken::Kind::Identifier && token.text == "enum") {
+        type = enumeration(token);
         token = code();
+    } else {
+        while (token.kind == CToken::Kind::Identifier &&
+               script::isTypeWord(token.text, m_symbols)) {
+            words.push_back(token.text);
+            token = code();
+        }
+        type = script::castType(words, m_symbols);
     }
-    const std::optional<script::CCastType> type = script::castType(words, m_symbols);
     while (type && token.kind == CToken::Kind::Identifier && !script::isCKeyword(token.text)) {
         const std::string_view name = token.text;
         token = code();
@@ -299,7 +306,7 @@ void FileReader::typeDefinition() {
     pushBack(token);
 }
 
-void FileReader::enumeration(const CToken& keyword) {
+std::optional<script::CCastType> FileReader::enumeration(const CToken& keyword) {
     // The tag, and the compiler's attributes (enum __attribute__((packed)) {...}).
     CToken token = code();
     bool tagged = false;
@@ -318,10 +325,10 @@ void FileReader::enumeration(const CToken& keyword) {
     }
     if (!token.is('{')) {
         pushBack(token); // the name of an enumeration type, not its definition
-        return;
+        return std::nullopt;
     }
     // A constants section gives its #define constants alone, but its members are names.
-    readEnumeration(*this, keyword, token, m_section != kConstantsSection);
+    return readEnumeration(*this, keyword, token, m_section != kConstantsSection);
 }
 
 void readHeader(std::string_view bytes, HeaderSymbols& symbols, HeaderReaderSink& sink) {

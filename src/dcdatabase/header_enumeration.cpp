@@ -149,6 +149,84 @@ struct Member {
     std::string_view key; // the name as written
 };
 
+[[noreturn]] void failUnclosed(const CToken& keyword) {
+    FileReader::fail(keyword.line, QStringLiteral("the enumeration that begins here is not "
+                                                  "closed at the end of the file"));
+}
+
+// The members up to the closing brace, each a name for the values after it once read.
+void readMembers(script::CExpander& tokens, const EnumerationBody& body, HeaderSymbols& symbols,
+                 const CToken& keyword, std::vector<Member>& members) {
+    try {
+        for (;;) {
+            const CToken& token = tokens.peek(false);
+            if (token.kind == CToken::Kind::End)
+                failUnclosed(keyword);
+            if (token.is('}')) {
+                if (members.empty())
+                    FileReader::fail(token.line, QStringLiteral("the enumeration has no members"));
+                tokens.take(false);
+                break;
+            }
+            if (token.kind != CToken::Kind::Identifier || script::isCKeyword(token.text))
+                FileReader::fail(token.line,
+                                 QStringLiteral("\"%1\" where the name of a member is expected")
+                                     .arg(latin1(token.text)));
+            if (const auto where = symbols.macroWhere(token.text))
+                FileReader::fail(
+                    token.line,
+                    QStringLiteral("the member %1 has the name of the macro defined at %2, "
+                                   "whose value C puts in its place")
+                        .arg(latin1(token.text), where->text()));
+            if (const auto where = symbols.constantWhere(token.text))
+                FileReader::fail(token.line,
+                                 QStringLiteral("the member %1 is a member already (%2)")
+                                     .arg(latin1(token.text), where->text()));
+            const std::string_view name = tokens.take(false).text;
+            Member member{latin1(name), {}, 0, name};
+            if (tokens.peek().is('=')) {
+                tokens.take();
+                try {
+                    member.value = asMember(script::evaluateConstantExpression(tokens, symbols));
+                } catch (const script::CError& error) {
+                    if (body.ended())
+                        failUnclosed(keyword);
+                    FileReader::fail(tokens.line(),
+                                     QStringLiteral("the value of %1 cannot be evaluated: %2")
+                                         .arg(member.name, error.text));
+                }
+            } else if (!members.empty()) {
+                const CInt& previous = members.back().value;
+                if (isLargest(previous))
+                    FileReader::fail(
+                        tokens.line(),
+                        QStringLiteral("the value of %1 overflows %2: it follows %3 = %4")
+                            .arg(member.name, script::nameOf(previous.type), members.back().name,
+                                 previous.text()));
+                member.value = asMember(CInt::of(previous.type, previous.bits + 1));
+            }
+            const CToken& end = tokens.peek();
+            if (end.kind == CToken::Kind::End)
+                failUnclosed(keyword);
+            if (!end.is(',') && !end.is('}'))
+                FileReader::fail(end.line,
+                                 QStringLiteral("\",\" or \"}\" expected after the member %1, "
+                                                "not \"%2\"")
+                                     .arg(member.name, latin1(end.text)));
+            member.line = end.line;
+            if (end.is(','))
+                tokens.take();
+            symbols.addConstant(name, member.value, member.line);
+            members.push_back(member);
+        }
+    } catch (const script::CError& error) {
+        // A name C cannot expand where a member's "=", "," or "}" is expected.
+        if (body.ended())
+            failUnclosed(keyword);
+        FileReader::fail(tokens.line(), error.text);
+    }
+}
+
 } // namespace
 
 script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace,
@@ -157,79 +235,8 @@ script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, con
     HeaderSymbols& symbols = reader.symbols();
     script::CExpander tokens(body, symbols);
     std::vector<Member> members;
-    const auto failUnclosed = [&] {
-        reader.fail(keyword.line, QStringLiteral("the enumeration that begins here is not "
-                                                 "closed at the end of the file"));
-    };
     try {
-        try {
-            for (;;) {
-                const CToken& token = tokens.peek(false);
-                if (token.kind == CToken::Kind::End)
-                    failUnclosed();
-                if (token.is('}')) {
-                    if (members.empty())
-                        reader.fail(token.line, QStringLiteral("the enumeration has no members"));
-                    tokens.take(false);
-                    break;
-                }
-                if (token.kind != CToken::Kind::Identifier || script::isCKeyword(token.text))
-                    reader.fail(token.line,
-                                QStringLiteral("\"%1\" where the name of a member is expected")
-                                    .arg(latin1(token.text)));
-                if (const auto where = symbols.macroWhere(token.text))
-                    reader.fail(
-                        token.line,
-                        QStringLiteral("the member %1 has the name of the macro defined at %2, "
-                                       "whose value C puts in its place")
-                            .arg(latin1(token.text), where->text()));
-                if (const auto where = symbols.constantWhere(token.text))
-                    reader.fail(token.line, QStringLiteral("the member %1 is a member already (%2)")
-                                                .arg(latin1(token.text), where->text()));
-                const std::string_view name = tokens.take(false).text;
-                Member member{latin1(name), {}, 0, name};
-                if (tokens.peek().is('=')) {
-                    tokens.take();
-                    try {
-                        member.value =
-                            asMember(script::evaluateConstantExpression(tokens, symbols));
-                    } catch (const script::CError& error) {
-                        if (body.ended())
-                            failUnclosed();
-                        reader.fail(tokens.line(),
-                                    QStringLiteral("the value of %1 cannot be evaluated: %2")
-                                        .arg(member.name, error.text));
-                    }
-                } else if (!members.empty()) {
-                    const CInt& previous = members.back().value;
-                    if (isLargest(previous))
-                        reader.fail(
-                            tokens.line(),
-                            QStringLiteral("the value of %1 overflows %2: it follows %3 = %4")
-                                .arg(member.name, script::nameOf(previous.type),
-                                     members.back().name, previous.text()));
-                    member.value = asMember(CInt::of(previous.type, previous.bits + 1));
-                }
-                const CToken& end = tokens.peek();
-                if (end.kind == CToken::Kind::End)
-                    failUnclosed();
-                if (!end.is(',') && !end.is('}'))
-                    reader.fail(end.line,
-                                QStringLiteral("\",\" or \"}\" expected after the member %1, "
-                                               "not \"%2\"")
-                                    .arg(member.name, latin1(end.text)));
-                member.line = end.line;
-                if (end.is(','))
-                    tokens.take();
-                symbols.addConstant(name, member.value, member.line);
-                members.push_back(member);
-            }
-        } catch (const script::CError& error) {
-            // A name C cannot expand where a member's "=", "," or "}" is expected.
-            if (body.ended())
-                failUnclosed();
-            reader.fail(tokens.line(), error.text);
-        }
+        readMembers(tokens, body, symbols, keyword, members);
     } catch (const HeaderError&) {
         // An enumeration that gives no rows is read for its members' values alone: what
         // the scan cannot read in it leaves the members from there on unknown.
@@ -238,7 +245,7 @@ script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, con
         while (body.next().kind != CToken::Kind::End) {
         }
         if (body.ended())
-            failUnclosed();
+            failUnclosed(keyword);
     }
     // Complete, the enumeration gives the members beyond int its own type, as the build's
     // compiler chooses it: the first of unsigned int, long and unsigned long that holds

@@ -119,6 +119,7 @@ void CExpressionTest::valuesAreThoseOfC_data() {
     row("character", "'A'", "int 65");
     row("escapes", "'\\n' + '\\x41' + '\\101' + '\\''", "int 179");
     row("char is signed", "'\\xFF'", "int -1");
+    row("the compiler's escape character", "'\\e'", "int 27");
     row("multi-character", "'ab'", "int 24930");
     row("wide characters", "L'a' + U'b'", "unsigned int 195");
     row("division truncates toward zero", "-7 / 2", "int -3");

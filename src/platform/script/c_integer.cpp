@@ -378,9 +378,10 @@ CInt characterConstant(std::string_view text) {
                 fail(QStringLiteral("%1: the escape lies outside its type").arg(written));
             body.remove_prefix(i);
         } else {
-            static constexpr std::string_view simple = "'\"?\\abfnrtv";
+            // \e is the compiler's own, the escape character.
+            static constexpr std::string_view simple = "'\"?\\abfnrtve";
             static constexpr char values[] = {'\'', '"',  '?',  '\\', '\a', '\b',
-                                              '\f', '\n', '\r', '\t', '\v'};
+                                              '\f', '\n', '\r', '\t', '\v', '\x1B'};
             const size_t at = body.size() >= 2 ? simple.find(body[1]) : std::string_view::npos;
             if (at == std::string_view::npos)
                 fail(QStringLiteral("%1 holds an escape sequence C does not know").arg(written));

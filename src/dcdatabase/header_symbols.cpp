@@ -44,6 +44,7 @@ script::CMacro& HeaderSymbols::define(std::string_view name, std::string_view va
 
 void HeaderSymbols::undefine(std::string_view name) {
     if (const auto it = m_macros.find(name); it != m_macros.end()) {
+        m_undefined.push_back(std::move(it->second.macro));
         m_macros.erase(it);
         changed();
     }

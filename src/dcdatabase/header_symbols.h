@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace pxu::dc {
 
@@ -70,6 +71,8 @@ private:
         &m_arena};
     std::pmr::unordered_map<std::pmr::string, script::CCastType, Hash, std::equal_to<>> m_types{
         &m_arena};
+    // Kept to the end of the scan: tokens read from their values may still be in use.
+    std::vector<std::unique_ptr<script::CMacro>> m_undefined;
     QString m_file;
     std::function<void(const QString&)> m_unknown;
 };

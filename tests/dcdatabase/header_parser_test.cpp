@@ -283,6 +283,10 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
     QTest::newRow("a #define between members counts from its line on")
         << enumeration("A = 1,\n#define NEXT_VALUE 10\nB = NEXT_VALUE,")
         << QStringList{"A=1 ?/~ {|} @4", "B=10 ?/~ {|} @6"};
+    QTest::newRow("a macro is expanded where it stands, before an #undef after it")
+        << section("global types", "#define PLUS +\n#define SUM 1 + 1\nenum { X = 1 PLUS\n"
+                                   "#undef PLUS\n2, Y = SUM\n#undef SUM\n* 3 };")
+        << QStringList{"X=3 ?/~ {|} @6", "Y=4 ?/~ {|} @8"};
     QTest::newRow("an enumeration begun in a section is read to its end")
         << section("global types", "enum {\nA,\n// scanEnd\nB,\n};")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|scanEnd} @5"};

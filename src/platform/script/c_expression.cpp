@@ -239,8 +239,11 @@ private:
             return std::nullopt;
         const CToken& after = m_tokens.peekSecond();
         const int right = after.is('?') ? 1 : precedenceOf(after);
-        if (right > value.binding)
+        if (right > value.binding) {
+            // Reading on may have passed an #undef of it: C expanded it where it stands.
+            m_tokens.expandHeld(*macro);
             return std::nullopt;
+        }
         m_tokens.take(false);
         return Operand{value.value, value.binding};
     }
@@ -443,19 +446,27 @@ const CToken& CExpander::peek(bool expand) {
             m_expanded = true;
             break;
         }
-        if (macro->hasParameters)
-            fail(QStringLiteral("%1 is a macro with parameters, which the scan does not expand")
-                     .arg(textOf(m_token.text)));
-        m_expandedTokens += macro->tokens.size();
-        if (m_expandedTokens > kMaxExpandedTokens)
-            fail(
-                QStringLiteral("the macros expand to more than %1 tokens").arg(kMaxExpandedTokens));
-        macro->expanding = true;
-        m_names.expansion().expanding.push_back(macro);
-        m_frames.push_back({macro, 0, m_frames.empty() ? m_token.line : m_frames.front().line});
-        m_token = pull();
+        enter(*macro);
     }
     return m_token;
+}
+
+void CExpander::expandHeld(const CMacro& macro) {
+    peek(false);
+    enter(macro);
+}
+
+void CExpander::enter(const CMacro& macro) {
+    if (macro.hasParameters)
+        fail(QStringLiteral("%1 is a macro with parameters, which the scan does not expand")
+                 .arg(textOf(m_token.text)));
+    m_expandedTokens += macro.tokens.size();
+    if (m_expandedTokens > kMaxExpandedTokens)
+        fail(QStringLiteral("the macros expand to more than %1 tokens").arg(kMaxExpandedTokens));
+    macro.expanding = true;
+    m_names.expansion().expanding.push_back(&macro);
+    m_frames.push_back({&macro, 0, m_frames.empty() ? m_token.line : m_frames.front().line});
+    m_token = pull();
 }
 
 CToken CExpander::take(bool expand) {

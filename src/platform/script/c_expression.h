@@ -106,11 +106,15 @@ public:
     // Outside every macro's value: the token after peek(false), as written.
     bool outsideMacros() const { return m_frames.empty(); }
     const CToken& peekSecond();
+    // The token peek(false) gives is the macro's name: its value takes its place, whatever
+    // the names hold by now.
+    void expandHeld(const CMacro& macro);
     // The line of the last token read.
     int line() const { return m_line; }
 
 private:
     CToken pull();
+    void enter(const CMacro& macro);
 
     struct Frame {
         const CMacro* macro;

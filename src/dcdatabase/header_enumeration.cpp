@@ -6,6 +6,7 @@
 #include "platform/script/c_expression.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace pxu::dc {
@@ -230,7 +231,7 @@ void readMembers(script::CExpander& tokens, const EnumerationBody& body, HeaderS
 } // namespace
 
 script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace,
-                                  bool givesRows) {
+                                  bool givesRows, bool packed) {
     EnumerationBody body(reader, brace);
     HeaderSymbols& symbols = reader.symbols();
     script::CExpander tokens(body, symbols);
@@ -247,15 +248,22 @@ script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, con
         if (body.ended())
             failUnclosed(keyword);
     }
-    // Complete, the enumeration gives the members beyond int its own type, as the build's
-    // compiler chooses it: the first of unsigned int, long and unsigned long that holds
-    // every member.
+    // Complete, the enumeration has its own type, as the build's compiler chooses it: of the
+    // fewest bits that hold every member, 32 at least unless it is packed. The members
+    // beyond int take it.
     const bool negative = std::any_of(members.begin(), members.end(),
                                       [](const Member& m) { return m.value.isNegative(); });
-    const bool wide = std::any_of(members.begin(), members.end(), [&](const Member& m) {
-        return negative ? !idOf(m.value) : m.value.bits > std::numeric_limits<std::uint32_t>::max();
-    });
-    const CType type = negative ? CType::Long : wide ? CType::UnsignedLong : CType::UnsignedInt;
+    int precision = 1;
+    for (const Member& m : members) {
+        const std::uint64_t bits = m.value.isNegative() ? ~m.value.bits : m.value.bits;
+        precision = std::max(precision, 64 - std::countl_zero(bits) + (negative ? 1 : 0));
+    }
+    int width = 8;
+    while (width < 64 && (width < precision || (!packed && width < 32)))
+        width *= 2;
+    const CType type = width < 64 ? CType::UnsignedInt
+                       : negative ? CType::Long
+                                  : CType::UnsignedLong;
     for (const Member& m : members) {
         if (!idOf(m.value))
             symbols.retypeConstant(m.key, type);
@@ -265,8 +273,7 @@ script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, con
         reader.sink().member(
             {m.name, reader.storedId(m.value, m.name, m.line), body.commentOf(i), m.line});
     }
-    // The type a cast to the enumeration's type gives: int where a member is negative.
-    return {wide ? 64 : 32, !negative, false};
+    return {width, !negative, false};
 }
 
 } // namespace pxu::dc

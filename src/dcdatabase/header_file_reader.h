@@ -57,8 +57,8 @@ private:
 
 // An enumeration from its "{" to its "}": each member handed on with its value and comment
 // once the closing brace is read. One that gives no rows is read for its members' values.
-// Returns the enumeration's type.
+// Returns the enumeration's type (packed: as narrow as its members allow).
 script::CCastType readEnumeration(FileReader& reader, const script::CToken& keyword,
-                                  const script::CToken& brace, bool givesRows);
+                                  const script::CToken& brace, bool givesRows, bool packed);
 
 } // namespace pxu::dc

@@ -310,12 +310,15 @@ std::optional<script::CCastType> FileReader::enumeration(const CToken& keyword) 
     // The tag, and the compiler's attributes (enum __attribute__((packed)) {...}).
     CToken token = code();
     bool tagged = false;
+    bool packed = false;
     while (token.kind == CToken::Kind::Identifier) {
         if (token.text == "__attribute__" || token.text == "__attribute") {
             token = code();
             for (int depth = 0; token.kind != CToken::Kind::End && (depth > 0 || token.is('('));
-                 token = code())
+                 token = code()) {
                 depth += token.is('(') ? 1 : token.is(')') ? -1 : 0;
+                packed = packed || token.text == "packed" || token.text == "__packed__";
+            }
         } else if (!tagged) {
             tagged = true;
             token = code();
@@ -328,7 +331,7 @@ std::optional<script::CCastType> FileReader::enumeration(const CToken& keyword) 
         return std::nullopt;
     }
     // A constants section gives its #define constants alone, but its members are names.
-    return readEnumeration(*this, keyword, token, m_section != kConstantsSection);
+    return readEnumeration(*this, keyword, token, m_section != kConstantsSection, packed);
 }
 
 void readHeader(std::string_view bytes, HeaderSymbols& symbols, HeaderReaderSink& sink) {

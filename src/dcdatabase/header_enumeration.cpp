@@ -231,7 +231,7 @@ void readMembers(script::CExpander& tokens, const EnumerationBody& body, HeaderS
 } // namespace
 
 script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace,
-                                  bool givesRows, bool packed) {
+                                  bool givesRows) {
     EnumerationBody body(reader, brace);
     HeaderSymbols& symbols = reader.symbols();
     script::CExpander tokens(body, symbols);
@@ -250,7 +250,7 @@ script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, con
     }
     // Complete, the enumeration has its own type, as the build's compiler chooses it: of the
     // fewest bits that hold every member, 32 at least unless it is packed. The members
-    // beyond int take it.
+    // beyond int take it, which has 32 bits at least then.
     const bool negative = std::any_of(members.begin(), members.end(),
                                       [](const Member& m) { return m.value.isNegative(); });
     int precision = 1;
@@ -259,7 +259,7 @@ script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, con
         precision = std::max(precision, 64 - std::countl_zero(bits) + (negative ? 1 : 0));
     }
     int width = 8;
-    while (width < 64 && (width < precision || (!packed && width < 32)))
+    while (width < 64 && width < precision)
         width *= 2;
     const CType type = width < 64 ? CType::UnsignedInt
                        : negative ? CType::Long

@@ -283,8 +283,14 @@ void FileReader::typeDefinition() {
     CToken token = code();
     std::optional<script::CCastType> type;
     if (token.kind == CToken::Kind::Identifier && token.text == "enum") {
-        type = enumeration(token);
-        token = code();
+        std::optional<EnumerationType> enumerationType = enumeration(token);
+        // typedef enum {...} __attribute__((packed)) name;
+        bool packed = false;
+        token = afterAttributes(code(), packed);
+        if (enumerationType) {
+            enumerationType->packed = enumerationType->packed || packed;
+            type = enumerationType->type();
+        }
     } else {
         while (token.kind == CToken::Kind::Identifier &&
                script::isTypeWord(token.text, m_symbols)) {
@@ -306,32 +312,39 @@ void FileReader::typeDefinition() {
     pushBack(token);
 }
 
-std::optional<script::CCastType> FileReader::enumeration(const CToken& keyword) {
-    // The tag, and the compiler's attributes (enum __attribute__((packed)) {...}).
-    CToken token = code();
-    bool tagged = false;
-    bool packed = false;
-    while (token.kind == CToken::Kind::Identifier) {
-        if (token.text == "__attribute__" || token.text == "__attribute") {
-            token = code();
-            for (int depth = 0; token.kind != CToken::Kind::End && (depth > 0 || token.is('('));
-                 token = code()) {
-                depth += token.is('(') ? 1 : token.is(')') ? -1 : 0;
-                packed = packed || token.text == "packed" || token.text == "__packed__";
-            }
-        } else if (!tagged) {
-            tagged = true;
-            token = code();
-        } else {
-            break;
+CToken FileReader::afterAttributes(CToken token, bool& packed) {
+    while (token.kind == CToken::Kind::Identifier &&
+           (token.text == "__attribute__" || token.text == "__attribute")) {
+        token = code();
+        for (int depth = 0; token.kind != CToken::Kind::End && (depth > 0 || token.is('('));
+             token = code()) {
+            depth += token.is('(') ? 1 : token.is(')') ? -1 : 0;
+            packed = packed || token.text == "packed" || token.text == "__packed__";
         }
     }
+    return token;
+}
+
+std::optional<EnumerationType> FileReader::enumeration(const CToken& keyword) {
+    // The tag, and the compiler's attributes (enum __attribute__((packed)) {...}).
+    bool packed = false;
+    CToken token = afterAttributes(code(), packed);
+    if (token.kind == CToken::Kind::Identifier)
+        token = afterAttributes(code(), packed);
     if (!token.is('{')) {
         pushBack(token); // the name of an enumeration type, not its definition
         return std::nullopt;
     }
     // A constants section gives its #define constants alone, but its members are names.
-    return readEnumeration(*this, keyword, token, m_section != kConstantsSection, packed);
+    return EnumerationType{readEnumeration(*this, keyword, token, m_section != kConstantsSection),
+                           packed};
+}
+
+script::CCastType EnumerationType::type() const {
+    script::CCastType type = narrowest;
+    if (!packed)
+        type.width = std::max(type.width, 32);
+    return type;
 }
 
 void readHeader(std::string_view bytes, HeaderSymbols& symbols, HeaderReaderSink& sink) {

@@ -147,11 +147,16 @@ void HeaderParserTest::definesGiveConstants_data() {
                        "E=65535 CONSTANT/~ {~|~} @6"};
     QTest::newRow("casts to the integer types a typedef names")
         << section("global types", "typedef unsigned short WORD, UINT16;\ntypedef WORD REG;\n"
-                                   "typedef enum { E_A } e_t;") +
+                                   "typedef enum { E_A } e_t;\n"
+                                   "typedef enum { P_A = 200 } __attribute__((packed)) p_t;") +
                constants("#define A ((WORD)-1)\n#define B ((REG)70000 + (UINT16)-2)\n"
-                         "#define C ((e_t)-1 > 0)")
-        << QStringList{"E_A=0 ?/~ {|} @4", "A=65535 CONSTANT/~ {~|~} @7",
-                       "B=69998 CONSTANT/~ {~|~} @8", "C=1 CONSTANT/~ {~|~} @9"};
+                         "#define C ((e_t)-1 > 0)\n#define D ((p_t)-1)")
+        << QStringList{"E_A=0 ?/~ {|} @4",
+                       "P_A=200 ?/~ {|} @5",
+                       "A=65535 CONSTANT/~ {~|~} @8",
+                       "B=69998 CONSTANT/~ {~|~} @9",
+                       "C=1 CONSTANT/~ {~|~} @10",
+                       "D=255 CONSTANT/~ {~|~} @11"};
     QTest::newRow("tabs, blanks and a # apart from its directive")
         << constants("#define\tPARAMETER_OFFSET_1024\t0\n  #  define\tB\t(1 <<\t4)\t// b")
         << QStringList{"PARAMETER_OFFSET_1024=0 CONSTANT/~ {~|~} @2", "B=16 CONSTANT/~ {~|~} @3"};

@@ -2,8 +2,8 @@
 // with the names of the first. Besides memory errors and hangs it checks that each row
 // and warning lies on a line of the file and that each failure names one and says why.
 #include "dcdatabase/header_reader.h"
+#include "platform/script/c_tokens.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -35,12 +35,6 @@ private:
     double m_progress = 0;
 };
 
-int lineCount(std::string_view bytes) {
-    if (bytes.empty())
-        return 0;
-    return int(std::count(bytes.begin(), bytes.end(), '\n')) + (bytes.back() == '\n' ? 0 : 1);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeaderSymbols symbols;
     for (const char* file : {"global.h", "library.h"}) {
         symbols.setFile(QString::fromLatin1(file));
-        CheckingSink sink(lineCount(bytes));
+        CheckingSink sink(pxu::script::lineCountOf(bytes));
         try {
             readHeader(bytes, symbols, sink);
         } catch (const HeaderError& error) {

@@ -5,6 +5,8 @@
 #include "header_file_reader.h"
 #include "platform/script/c_expression.h"
 
+#include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace pxu::dc {
@@ -46,6 +48,28 @@ public:
     CToken next() override {
         if (m_closed)
             return {};
+        try {
+            return read();
+        } catch (const HeaderError&) {
+            m_failed = true;
+            throw;
+        }
+    }
+
+    // The file ended before the closing brace.
+    bool ended() const { return m_ended; }
+    // A directive or comment among the members could not be read.
+    bool failed() const { return m_failed; }
+
+    std::optional<QString> commentOf(size_t member) const {
+        if (member >= m_comments.size())
+            return std::nullopt;
+        const MemberComments& c = m_comments[member];
+        return c.own.text ? c.own.text : c.leading.text;
+    }
+
+private:
+    CToken read() {
         for (;;) {
             const CToken token = m_reader.raw();
             if (token.kind == CToken::Kind::Comment) {
@@ -79,17 +103,6 @@ public:
         }
     }
 
-    // The file ended before the closing brace.
-    bool ended() const { return m_ended; }
-
-    std::optional<QString> commentOf(size_t member) const {
-        if (member >= m_comments.size())
-            return std::nullopt;
-        const MemberComments& c = m_comments[member];
-        return c.own.text ? c.own.text : c.leading.text;
-    }
-
-private:
     MemberComments& commentsOf(size_t member) {
         if (m_comments.size() <= member)
             m_comments.resize(member + 1);
@@ -111,6 +124,7 @@ private:
     int m_lastOwner = -1;
     bool m_closed = false;
     bool m_ended = false;
+    bool m_failed = false;
 };
 
 bool isLargest(const CInt& value) {
@@ -133,79 +147,133 @@ struct Member {
     QString name;
     CInt value;
     int line = 0;
+    std::string_view key; // the name as written
 };
+
+[[noreturn]] void failUnclosed(const CToken& keyword) {
+    FileReader::fail(keyword.line, QStringLiteral("the enumeration that begins here is not "
+                                                  "closed at the end of the file"));
+}
+
+// The members up to the closing brace, each a name for the values after it once read.
+void readMembers(script::CExpander& tokens, const EnumerationBody& body, HeaderSymbols& symbols,
+                 const CToken& keyword, std::vector<Member>& members) {
+    try {
+        for (;;) {
+            const CToken& token = tokens.peek(false);
+            if (token.kind == CToken::Kind::End)
+                failUnclosed(keyword);
+            if (token.is('}')) {
+                if (members.empty())
+                    FileReader::fail(token.line, QStringLiteral("the enumeration has no members"));
+                tokens.take(false);
+                break;
+            }
+            if (token.kind != CToken::Kind::Identifier || script::isCKeyword(token.text))
+                FileReader::fail(token.line,
+                                 QStringLiteral("\"%1\" where the name of a member is expected")
+                                     .arg(latin1(token.text)));
+            if (const auto where = symbols.macroWhere(token.text))
+                FileReader::fail(
+                    token.line,
+                    QStringLiteral("the member %1 has the name of the macro defined at %2, "
+                                   "whose value C puts in its place")
+                        .arg(latin1(token.text), where->text()));
+            if (const auto where = symbols.constantWhere(token.text))
+                FileReader::fail(token.line,
+                                 QStringLiteral("the member %1 is a member already (%2)")
+                                     .arg(latin1(token.text), where->text()));
+            const std::string_view name = tokens.take(false).text;
+            Member member{latin1(name), {}, 0, name};
+            if (tokens.peek().is('=')) {
+                tokens.take();
+                try {
+                    member.value = asMember(script::evaluateConstantExpression(tokens, symbols));
+                } catch (const script::CError& error) {
+                    if (body.ended())
+                        failUnclosed(keyword);
+                    FileReader::fail(tokens.line(),
+                                     QStringLiteral("the value of %1 cannot be evaluated: %2")
+                                         .arg(member.name, error.text));
+                }
+            } else if (!members.empty()) {
+                const CInt& previous = members.back().value;
+                if (isLargest(previous))
+                    FileReader::fail(
+                        tokens.line(),
+                        QStringLiteral("the value of %1 overflows %2: it follows %3 = %4")
+                            .arg(member.name, script::nameOf(previous.type), members.back().name,
+                                 previous.text()));
+                member.value = asMember(CInt::of(previous.type, previous.bits + 1));
+            }
+            const CToken& end = tokens.peek();
+            if (end.kind == CToken::Kind::End)
+                failUnclosed(keyword);
+            if (!end.is(',') && !end.is('}'))
+                FileReader::fail(end.line,
+                                 QStringLiteral("\",\" or \"}\" expected after the member %1, "
+                                                "not \"%2\"")
+                                     .arg(member.name, latin1(end.text)));
+            member.line = end.line;
+            if (end.is(','))
+                tokens.take();
+            symbols.addConstant(name, member.value, member.line);
+            members.push_back(member);
+        }
+    } catch (const script::CError& error) {
+        // A name C cannot expand where a member's "=", "," or "}" is expected.
+        if (body.ended())
+            failUnclosed(keyword);
+        FileReader::fail(tokens.line(), error.text);
+    }
+}
 
 } // namespace
 
-void readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace) {
+script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace,
+                                  bool givesRows) {
     EnumerationBody body(reader, brace);
     HeaderSymbols& symbols = reader.symbols();
     script::CExpander tokens(body, symbols);
     std::vector<Member> members;
-    const auto failUnclosed = [&] {
-        reader.fail(keyword.line, QStringLiteral("the enumeration that begins here is not "
-                                                 "closed at the end of the file"));
-    };
-    for (;;) {
-        const CToken& token = tokens.peek(false);
-        if (token.kind == CToken::Kind::End)
-            failUnclosed();
-        if (token.is('}')) {
-            if (members.empty())
-                reader.fail(token.line, QStringLiteral("the enumeration has no members"));
-            tokens.take(false);
-            break;
+    try {
+        readMembers(tokens, body, symbols, keyword, members);
+    } catch (const HeaderError&) {
+        // An enumeration that gives no rows is read for its members' values alone: what
+        // the scan cannot read in it leaves the members from there on unknown.
+        if (givesRows || body.ended() || body.failed())
+            throw;
+        while (body.next().kind != CToken::Kind::End) {
         }
-        if (token.kind != CToken::Kind::Identifier || script::isCKeyword(token.text))
-            reader.fail(token.line, QStringLiteral("\"%1\" where the name of a member is expected")
-                                        .arg(latin1(token.text)));
-        if (const auto where = symbols.macroWhere(token.text))
-            reader.fail(token.line,
-                        QStringLiteral("the member %1 has the name of the macro defined at %2, "
-                                       "whose value C puts in its place")
-                            .arg(latin1(token.text), where->text()));
-        if (const auto where = symbols.constantWhere(token.text))
-            reader.fail(token.line, QStringLiteral("the member %1 is a member already (%2)")
-                                        .arg(latin1(token.text), where->text()));
-        const std::string_view name = tokens.take(false).text;
-        Member member{latin1(name), {}, 0};
-        if (tokens.peek().is('=')) {
-            tokens.take();
-            try {
-                member.value = asMember(script::evaluateConstantExpression(tokens, symbols));
-            } catch (const script::CError& error) {
-                if (body.ended())
-                    failUnclosed();
-                reader.fail(tokens.line(), QStringLiteral("the value of %1 cannot be evaluated: %2")
-                                               .arg(member.name, error.text));
-            }
-        } else if (!members.empty()) {
-            const CInt& previous = members.back().value;
-            if (isLargest(previous))
-                reader.fail(tokens.line(),
-                            QStringLiteral("the value of %1 overflows %2: it follows %3 = %4")
-                                .arg(member.name, script::nameOf(previous.type),
-                                     members.back().name, previous.text()));
-            member.value = asMember(CInt::of(previous.type, previous.bits + 1));
-        }
-        const CToken& end = tokens.peek();
-        if (end.kind == CToken::Kind::End)
-            failUnclosed();
-        if (!end.is(',') && !end.is('}'))
-            reader.fail(end.line, QStringLiteral("\",\" or \"}\" expected after the member %1, "
-                                                 "not \"%2\"")
-                                      .arg(member.name, latin1(end.text)));
-        member.line = end.line;
-        if (end.is(','))
-            tokens.take();
-        symbols.addConstant(name, member.value, member.line);
-        members.push_back(member);
+        if (body.ended())
+            failUnclosed(keyword);
     }
-    for (size_t i = 0; i < members.size(); ++i) {
+    // Complete, the enumeration has its own type, as the build's compiler chooses it: of the
+    // fewest bits that hold every member, 32 at least unless it is packed. The members
+    // beyond int take it, which has 32 bits at least then.
+    const bool negative = std::any_of(members.begin(), members.end(),
+                                      [](const Member& m) { return m.value.isNegative(); });
+    int precision = 1;
+    for (const Member& m : members) {
+        const std::uint64_t bits = m.value.isNegative() ? ~m.value.bits : m.value.bits;
+        precision = std::max(precision, 64 - std::countl_zero(bits) + (negative ? 1 : 0));
+    }
+    int width = 8;
+    while (width < 64 && width < precision)
+        width *= 2;
+    const CType type = width < 64 ? CType::UnsignedInt
+                       : negative ? CType::Long
+                                  : CType::UnsignedLong;
+    for (const Member& m : members) {
+        if (!idOf(m.value))
+            symbols.retypeConstant(m.key, type);
+    }
+    for (size_t i = 0; givesRows && i < members.size(); ++i) {
         const Member& m = members[i];
         reader.sink().member(
             {m.name, reader.storedId(m.value, m.name, m.line), body.commentOf(i), m.line});
     }
+    return {width, !negative, false};
 }
 
 } // namespace pxu::dc

@@ -11,6 +11,14 @@ QString latin1(std::string_view text);
 // The value as the id column holds it; nothing outside its 32 bits.
 std::optional<qint32> idOf(const script::CInt& value);
 
+// The type of an enumeration: the narrowest of C's integer types that holds its members,
+// which a packed one has; else one of 32 bits at least.
+struct EnumerationType {
+    script::CCastType narrowest;
+    bool packed = false;
+    script::CCastType type() const;
+};
+
 // The reading of one header file: its tokens with the scan markers, the sections and the
 // directives handled on the way; enumerations are read by readEnumeration.
 class FileReader {
@@ -37,7 +45,12 @@ public:
     [[noreturn]] static void fail(int line, const QString& text);
 
 private:
-    void enumeration(const script::CToken& keyword);
+    void typeDefinition();
+    // The type of the enumeration it defines; nothing when it only names one.
+    std::optional<EnumerationType> enumeration(const script::CToken& keyword);
+    // The token after the compiler's attributes that begin with the token, if any;
+    // packed is set when one packs.
+    script::CToken afterAttributes(script::CToken token, bool& packed);
     void define(const std::vector<script::CToken>& tokens, const script::CToken& hash,
                 bool writesRow, int lastLine);
 
@@ -54,8 +67,9 @@ private:
 };
 
 // An enumeration from its "{" to its "}": each member handed on with its value and comment
-// once the closing brace is read.
-void readEnumeration(FileReader& reader, const script::CToken& keyword,
-                     const script::CToken& brace);
+// once the closing brace is read. One that gives no rows is read for its members' values.
+// Returns the narrowest type that holds its members.
+script::CCastType readEnumeration(FileReader& reader, const script::CToken& keyword,
+                                  const script::CToken& brace, bool givesRows);
 
 } // namespace pxu::dc

@@ -5,6 +5,7 @@
 #include "core/sprintf.h"
 #include "core/vb_val.h"
 #include "job_failure.h"
+#include "platform/script/c_tokens.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,13 +68,6 @@ void describe(ScanRow& row, const QString& comment) {
     }
 }
 
-// Physical lines; a last line end adds none.
-int lineCount(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return 0;
-    return int(bytes.count('\n')) + (bytes.endsWith('\n') ? 0 : 1);
-}
-
 } // namespace
 
 // What the reader finds, as rows of the scan.
@@ -85,6 +79,16 @@ public:
         , m_preset(preset) {}
 
     void define(const QString& name, qint32 value, int line) override {
+        // Defined again after an #undef: what the headers' users see is the last value.
+        if (const auto it = m_parser.m_defineRows.find(name); it != m_parser.m_defineRows.end()) {
+            ScanRow& row = m_parser.m_rows.rows()[it->second];
+            row.id = value;
+            row.sourceLine = m_preset + line;
+            row.file = m_file;
+            row.line = line;
+            return;
+        }
+        m_parser.m_defineRows.emplace(name, m_parser.m_rows.rows().size());
         ScanRow row;
         row.name = name;
         row.id = value;
@@ -158,7 +162,8 @@ bool HeaderParser::scanSource(const QString& path, int& lineCounter) {
 
     const QString name = QFileInfo(path).fileName();
     const int preset = lineCounter;
-    const int lines = lineCount(bytes);
+    const int lines =
+        script::lineCountOf(std::string_view(bytes.constData(), size_t(bytes.size())));
     if (preset + lines > kMaxLineCounter)
         failJob(QStringLiteral("%1, line %2: more lines than the scan can number: with its line "
                                "numbers counted on from %3, %1 may have at most %4 lines")
@@ -175,6 +180,15 @@ bool HeaderParser::scanSource(const QString& path, int& lineCounter) {
     } catch (const HeaderError& error) {
         failJob(
             QStringLiteral("%1, line %2: %3").arg(name, QString::number(error.line), error.text));
+    }
+    // A #define constant is expanded where it is used, after the headers: an #undef since
+    // it was read may have changed its value.
+    if (m_symbols.changes() != m_definesEvaluatedAt) {
+        m_definesEvaluatedAt = m_symbols.changes();
+        for (const auto& [defined, index] : m_defineRows) {
+            if (const auto id = macroIdNow(m_symbols, defined.toLatin1().toStdString()))
+                m_rows.rows()[index].id = *id;
+        }
     }
     lineCounter = preset + lines;
     m_sink.addMessage(sprintf(QStringLiteral("      {*} enums and {*} defines scanned"),

@@ -32,6 +32,8 @@ private:
     ScanRows& m_rows;
     MessageSink& m_sink;
     HeaderSymbols m_symbols;
+    NameMap<size_t> m_defineRows;      // the row of each #define constant, by its name
+    unsigned m_definesEvaluatedAt = 0; // the changes of the macros they were evaluated with
 };
 
 } // namespace pxu::dc

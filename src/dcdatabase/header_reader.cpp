@@ -160,6 +160,8 @@ void FileReader::run() {
             directive(token);
         else if (token.kind == CToken::Kind::Identifier && token.text == "enum")
             enumeration(token);
+        else if (token.kind == CToken::Kind::Identifier && token.text == "typedef")
+            typeDefinition();
     }
 }
 
@@ -274,21 +276,95 @@ qint32 FileReader::storedId(const script::CInt& value, const QString& name, int 
     return bits;
 }
 
-void FileReader::enumeration(const CToken& keyword) {
+void FileReader::typeDefinition() {
+    // typedef unsigned short WORD, u16_t; or typedef enum {...} mode_t; : names the casts
+    // after it may use. Any other typedef is read on as it comes.
+    std::vector<std::string_view> words;
     CToken token = code();
+    std::optional<script::CCastType> type;
+    if (token.kind == CToken::Kind::Identifier && token.text == "enum") {
+        std::optional<EnumerationType> enumerationType = enumeration(token);
+        // typedef enum {...} __attribute__((packed)) name;
+        bool packed = false;
+        token = afterAttributes(code(), packed);
+        if (enumerationType) {
+            enumerationType->packed = enumerationType->packed || packed;
+            type = enumerationType->type();
+        }
+    } else {
+        while (token.kind == CToken::Kind::Identifier &&
+               script::isTypeWord(token.text, m_symbols)) {
+            words.push_back(token.text);
+            token = code();
+        }
+        type = script::castType(words, m_symbols);
+    }
+    while (type && token.kind == CToken::Kind::Identifier && !script::isCKeyword(token.text)) {
+        const std::string_view name = token.text;
+        token = code();
+        if (!token.is(',') && !token.is(';'))
+            break;
+        m_symbols.declareType(name, *type);
+        if (token.is(';'))
+            return;
+        token = code();
+    }
+    pushBack(token);
+}
+
+CToken FileReader::afterAttributes(CToken token, bool& packed) {
+    while (token.kind == CToken::Kind::Identifier &&
+           (token.text == "__attribute__" || token.text == "__attribute")) {
+        token = code();
+        for (int depth = 0; token.kind != CToken::Kind::End && (depth > 0 || token.is('('));
+             token = code()) {
+            depth += token.is('(') ? 1 : token.is(')') ? -1 : 0;
+            packed = packed || token.text == "packed" || token.text == "__packed__";
+        }
+    }
+    return token;
+}
+
+std::optional<EnumerationType> FileReader::enumeration(const CToken& keyword) {
+    // The tag, and the compiler's attributes (enum __attribute__((packed)) {...}).
+    bool packed = false;
+    CToken token = afterAttributes(code(), packed);
     if (token.kind == CToken::Kind::Identifier)
-        token = code(); // the tag
+        token = afterAttributes(code(), packed);
     if (!token.is('{')) {
         pushBack(token); // the name of an enumeration type, not its definition
-        return;
+        return std::nullopt;
     }
-    if (m_section == kConstantsSection)
-        return; // a constants section gives its #define constants alone
-    readEnumeration(*this, keyword, token);
+    // A constants section gives its #define constants alone, but its members are names.
+    return EnumerationType{readEnumeration(*this, keyword, token, m_section != kConstantsSection),
+                           packed};
+}
+
+script::CCastType EnumerationType::type() const {
+    script::CCastType type = narrowest;
+    if (!packed)
+        type.width = std::max(type.width, 32);
+    return type;
 }
 
 void readHeader(std::string_view bytes, HeaderSymbols& symbols, HeaderReaderSink& sink) {
     FileReader(bytes, symbols, sink).run();
+}
+
+std::optional<qint32> macroIdNow(HeaderSymbols& symbols, std::string_view name) {
+    const script::CMacro* macro = symbols.macro(name);
+    if (!macro || macro->hasParameters)
+        return std::nullopt;
+    script::CNames::Expansion& state = symbols.expansion();
+    const bool quiet = state.quiet;
+    state.quiet = true;
+    std::optional<qint32> id;
+    try {
+        id = qint32(std::uint32_t(script::evaluateMacro(*macro, symbols).bits));
+    } catch (const script::CError&) {
+    }
+    state.quiet = quiet;
+    return id;
 }
 
 } // namespace pxu::dc

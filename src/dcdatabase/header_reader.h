@@ -46,4 +46,8 @@ public:
 // conditional inside a section, a construct still open at the end of the file.
 void readHeader(std::string_view bytes, HeaderSymbols& symbols, HeaderReaderSink& sink);
 
+// The id of the macro's expansion with the macros as they stand now, as C expands it where
+// it is used after the headers; nothing when it has none there.
+std::optional<qint32> macroIdNow(HeaderSymbols& symbols, std::string_view name);
+
 } // namespace pxu::dc

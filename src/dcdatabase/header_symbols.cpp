@@ -12,6 +12,11 @@ const script::CInt* HeaderSymbols::constant(std::string_view name) const {
     return it == m_constants.end() ? nullptr : &it->second.value;
 }
 
+std::optional<script::CCastType> HeaderSymbols::typeNamed(std::string_view name) const {
+    const auto it = m_types.find(name);
+    return it == m_types.end() ? std::nullopt : std::optional(it->second);
+}
+
 void HeaderSymbols::unknown(std::string_view name) {
     if (m_unknown)
         m_unknown(QString::fromLatin1(name.data(), qsizetype(name.size())));
@@ -39,6 +44,7 @@ script::CMacro& HeaderSymbols::define(std::string_view name, std::string_view va
 
 void HeaderSymbols::undefine(std::string_view name) {
     if (const auto it = m_macros.find(name); it != m_macros.end()) {
+        m_undefined.push_back(std::move(it->second.macro));
         m_macros.erase(it);
         changed();
     }
@@ -46,6 +52,17 @@ void HeaderSymbols::undefine(std::string_view name) {
 
 void HeaderSymbols::addConstant(std::string_view name, const script::CInt& value, int line) {
     m_constants[std::pmr::string(name, &m_arena)] = {value, {m_file, line}};
+}
+
+void HeaderSymbols::declareType(std::string_view name, const script::CCastType& type) {
+    m_types[std::pmr::string(name, &m_arena)] = type;
+}
+
+void HeaderSymbols::retypeConstant(std::string_view name, script::CType type) {
+    if (const auto it = m_constants.find(name); it != m_constants.end()) {
+        it->second.value = script::converted(it->second.value, type);
+        changed(); // a macro that names it may compare it otherwise now
+    }
 }
 
 } // namespace pxu::dc

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace pxu::dc {
 
@@ -33,6 +34,7 @@ public:
 
     const script::CMacro* macro(std::string_view name) const override;
     const script::CInt* constant(std::string_view name) const override;
+    std::optional<script::CCastType> typeNamed(std::string_view name) const override;
     void unknown(std::string_view name) override;
 
     // Where a macro or a member of that name was read; nothing when none was.
@@ -43,6 +45,10 @@ public:
     script::CMacro& define(std::string_view name, std::string_view value, int line);
     void undefine(std::string_view name);
     void addConstant(std::string_view name, const script::CInt& value, int line);
+    // typedef ... name; of an integer type.
+    void declareType(std::string_view name, const script::CCastType& type);
+    // The member takes the type of its completed enumeration.
+    void retypeConstant(std::string_view name, script::CType type);
 
 private:
     struct Hash {
@@ -63,6 +69,10 @@ private:
     std::pmr::unordered_map<std::pmr::string, Macro, Hash, std::equal_to<>> m_macros{&m_arena};
     std::pmr::unordered_map<std::pmr::string, Constant, Hash, std::equal_to<>> m_constants{
         &m_arena};
+    std::pmr::unordered_map<std::pmr::string, script::CCastType, Hash, std::equal_to<>> m_types{
+        &m_arena};
+    // Kept to the end of the scan: tokens read from their values may still be in use.
+    std::vector<std::unique_ptr<script::CMacro>> m_undefined;
     QString m_file;
     std::function<void(const QString&)> m_unknown;
 };

@@ -145,17 +145,41 @@ void HeaderParserTest::definesGiveConstants_data() {
         << QStringList{"A=7 CONSTANT/~ {~|~} @2", "B=9029 CONSTANT/~ {~|~} @3",
                        "C=-56 CONSTANT/~ {~|~} @4", "D=2 CONSTANT/~ {~|~} @5",
                        "E=65535 CONSTANT/~ {~|~} @6"};
+    QTest::newRow("casts to the integer types a typedef names")
+        << section("global types", "typedef unsigned short WORD, UINT16;\ntypedef WORD REG;\n"
+                                   "typedef enum { E_A } e_t;\n"
+                                   "typedef enum { P_A = 200 } __attribute__((packed)) p_t;") +
+               constants("#define A ((WORD)-1)\n#define B ((REG)70000 + (UINT16)-2)\n"
+                         "#define C ((e_t)-1 > 0)\n#define D ((p_t)-1)")
+        << QStringList{"E_A=0 ?/~ {|} @4",
+                       "P_A=200 ?/~ {|} @5",
+                       "A=65535 CONSTANT/~ {~|~} @8",
+                       "B=69998 CONSTANT/~ {~|~} @9",
+                       "C=1 CONSTANT/~ {~|~} @10",
+                       "D=255 CONSTANT/~ {~|~} @11"};
     QTest::newRow("tabs, blanks and a # apart from its directive")
         << constants("#define\tPARAMETER_OFFSET_1024\t0\n  #  define\tB\t(1 <<\t4)\t// b")
         << QStringList{"PARAMETER_OFFSET_1024=0 CONSTANT/~ {~|~} @2", "B=16 CONSTANT/~ {~|~} @3"};
     QTest::newRow("continued over two lines")
         << constants("#define A 1 + \\\n        2") << QStringList{"A=3 CONSTANT/~ {~|~} @3"};
+    QTest::newRow("continued by a backslash with blanks after it")
+        << constants("#define A 1 + \\ \t\n        2") << QStringList{"A=3 CONSTANT/~ {~|~} @3"};
+    QTest::newRow("lines ended by a CR alone")
+        << QByteArray("// scanStart: global constants\r#define A 1\r\r\n#define B 2\r// scanEnd\r")
+        << QStringList{"A=1 CONSTANT/~ {~|~} @2", "B=2 CONSTANT/~ {~|~} @4"};
+    QTest::newRow("a byte order mark before the first marker")
+        << QByteArray("\xEF\xBB\xBF") + constants("#define A 1")
+        << QStringList{"A=1 CONSTANT/~ {~|~} @2"};
     QTest::newRow("continued inside a name")
         << constants("#define LONG_NA\\\nME 5\n#define B LONG_NAME")
         << QStringList{"LONG_NAME=5 CONSTANT/~ {~|~} @3", "B=5 CONSTANT/~ {~|~} @4"};
     QTest::newRow("quoted text gives no row") << constants("#define A \"abc\"") << QStringList();
     QTest::newRow("quoted text that reads as a number gives none either")
         << constants("#define A \"12\"") << QStringList();
+    QTest::newRow("an enumeration of a constants section gives names, but no rows")
+        << constants("typedef enum { MODE_A = 3, MODE_B = sizeof(int), MODE_C } mode_t;\n"
+                     "#define DEFAULT_MODE (MODE_A + 1)")
+        << QStringList{"DEFAULT_MODE=4 CONSTANT/~ {~|~} @3"};
     QTest::newRow("FIRST_ is an instruction, LAST_ a constant")
         << constants("#define FIRST_X 1\n#define LAST_X 2")
         << QStringList{"FIRST_X=1 INSTRUCTION/~ {~|~} @2", "LAST_X=2 CONSTANT/~ {~|~} @3"};
@@ -174,11 +198,14 @@ void HeaderParserTest::definesGiveConstants_data() {
         << QByteArray("#define OUT (1 / 0)\n") +
                constants("#include \"x.h\"\n#pragma once\nint x;\n// #define B 2\n#define C 3")
         << QStringList{"C=3 CONSTANT/~ {~|~} @7"};
+    QTest::newRow("defined again after #undef: one row, of the value where it is used")
+        << constants("#define A 1\n#define B (A + 1)\n#undef A\n#define A 5")
+        << QStringList{"A=5 CONSTANT/~ {~|~} @5", "B=6 CONSTANT/~ {~|~} @3"};
     QTest::newRow("a macro of another section writes no row, but is known after it")
         << section("global types", "#define BASE 0x100\nenum { A = BASE + 1 };") +
                constants("#define B BASE\n#undef BASE\n#define BASE 7\n#define C BASE")
-        << QStringList{"A=257 ?/~ {|} @3", "B=256 CONSTANT/~ {~|~} @6",
-                       "BASE=7 CONSTANT/~ {~|~} @8", "C=7 CONSTANT/~ {~|~} @9"};
+        << QStringList{"A=257 ?/~ {|} @3", "B=7 CONSTANT/~ {~|~} @6", "BASE=7 CONSTANT/~ {~|~} @8",
+                       "C=7 CONSTANT/~ {~|~} @9"};
 }
 
 void HeaderParserTest::definesGiveConstants() {
@@ -242,6 +269,10 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
         << section("global types", "typedef enum tag tag_t;\nstruct s { enum tag t; int x; };\n"
                                    "enum tag { A };")
         << QStringList{"A=0 ?/~ {|} @4"};
+    QTest::newRow("attributes of the compiler before the braces")
+        << section("global types", "typedef enum __attribute__((packed)) { A = 1, B } s;\n"
+                                   "enum __attribute__ ((__packed__)) tag { C };")
+        << QStringList{"A=1 ?/~ {|} @2", "B=2 ?/~ {|} @2", "C=0 ?/~ {|} @3"};
     QTest::newRow("an enumeration inside a structure")
         << section("global types", "struct s {\n int x;\n enum { INNER_A = 2, INNER_B } mode;\n};")
         << QStringList{"INNER_A=2 ?/~ {|} @4", "INNER_B=3 ?/~ {|} @4"};
@@ -257,6 +288,10 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
     QTest::newRow("a #define between members counts from its line on")
         << enumeration("A = 1,\n#define NEXT_VALUE 10\nB = NEXT_VALUE,")
         << QStringList{"A=1 ?/~ {|} @4", "B=10 ?/~ {|} @6"};
+    QTest::newRow("a macro is expanded where it stands, before an #undef after it")
+        << section("global types", "#define PLUS +\n#define SUM 1 + 1\nenum { X = 1 PLUS\n"
+                                   "#undef PLUS\n2, Y = SUM\n#undef SUM\n* 3 };")
+        << QStringList{"X=3 ?/~ {|} @6", "Y=4 ?/~ {|} @8"};
     QTest::newRow("an enumeration begun in a section is read to its end")
         << section("global types", "enum {\nA,\n// scanEnd\nB,\n};")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|scanEnd} @5"};
@@ -597,6 +632,10 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << "library.h, line 2: the #define continued here with \"\\\" is not complete at the end "
            "of the file"
         << none;
+    QTest::newRow("a macro with parameters after a member")
+        << section("global types", "#define F(x) x\nenum { A F(1) };") << 0
+        << "library.h, line 3: F is a macro with parameters, which the scan does not expand"
+        << none;
     QTest::newRow("block comment open at the end of the file")
         << QByteArray("// scanStart: alarms\n\n/* one\ntwo\n// scanEnd\n") << 0
         << "library.h, line 3: the block comment that begins here is not closed at the end of "
@@ -604,6 +643,11 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << none;
     QTest::newRow("more lines than the line counter holds")
         << QByteArray("a\nb\nc\nd\n") << 32765
+        << "library.h, line 3: more lines than the scan can number: with its line numbers "
+           "counted on from 32765, library.h may have at most 2 lines"
+        << none;
+    QTest::newRow("more lines than the line counter holds, ended by a CR alone")
+        << QByteArray("a\rb\rc\rd\r") << 32765
         << "library.h, line 3: more lines than the scan can number: with its line numbers "
            "counted on from 32765, library.h may have at most 2 lines"
         << none;

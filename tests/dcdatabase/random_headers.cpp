@@ -387,7 +387,8 @@ private:
         const std::string suffix = m_random.pick(suffixes);
         const bool u = suffix.find_first_of("uU") != std::string::npos;
         const bool l = suffix.find_first_of("lL") != std::string::npos;
-        const int base = m_random.below(10) < 5 ? 10 : m_random.below(3) < 2 ? 16 : 8;
+        const int pick = m_random.below(10) < 5 ? 0 : 1 + m_random.below(4);
+        const int base = pick == 0 ? 10 : pick < 3 ? 16 : pick == 3 ? 8 : 2;
         std::vector<Kind> candidates;
         if (u)
             candidates = l ? std::vector{Kind::UnsignedLong}
@@ -414,8 +415,11 @@ private:
             const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
             for (Int128 m = v; m > 0; m /= base)
                 digits.insert(digits.begin(), set[int(m % base)]);
-            digits = (base == 16 ? (m_random.chance(50) ? "0x" : "0X") : "0") + digits;
-            if (base == 16 && v == 0)
+            const char* prefix = base == 16  ? (m_random.chance(50) ? "0x" : "0X")
+                                 : base == 2 ? (m_random.chance(50) ? "0b" : "0B")
+                                             : "0";
+            digits = prefix + digits;
+            if (base != 8 && v == 0)
                 digits += '0';
         }
         Expr e;
@@ -456,7 +460,10 @@ private:
 
     // --- layout -------------------------------------------------------------------------
 
-    std::string newline() { return m_random.chance(25) ? "\r\n" : "\n"; }
+    std::string newline() {
+        const int r = m_random.below(100);
+        return r < 20 ? "\r\n" : r < 25 ? "\r" : "\n";
+    }
 
     std::string words() {
         std::string s = m_random.pick(kWords);
@@ -530,6 +537,8 @@ private:
         if (typedefed)
             tokens.push_back("typedef");
         tokens.push_back("enum");
+        if (m_random.chance(5))
+            tokens.push_back("__attribute__((packed))");
         if (m_random.chance(50))
             tokens.push_back("tag_" + std::to_string(++m_names));
         tokens.push_back(m_random.chance(5) ? "<%" : "{");

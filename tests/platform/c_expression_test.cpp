@@ -109,6 +109,8 @@ void CExpressionTest::valuesAreThoseOfC_data() {
     row("hexadecimal beyond int", "0xFFFFFFFF", "unsigned int 4294967295");
     row("decimal beyond int", "2147483648", "long 2147483648");
     row("minus the smallest int", "-2147483648", "long -2147483648");
+    row("binary", "0b1010 + 0B1u", "unsigned int 11");
+    row("binary beyond int", "0b10000000000000000000000000000000", "unsigned int 2147483648");
     row("u suffix", "14u", "unsigned int 14");
     row("U suffix on hexadecimal", "0x7FU", "unsigned int 127");
     row("UL suffix", "1UL << 12", "unsigned long 4096");
@@ -117,6 +119,7 @@ void CExpressionTest::valuesAreThoseOfC_data() {
     row("character", "'A'", "int 65");
     row("escapes", "'\\n' + '\\x41' + '\\101' + '\\''", "int 179");
     row("char is signed", "'\\xFF'", "int -1");
+    row("the compiler's escape character", "'\\e'", "int 27");
     row("multi-character", "'ab'", "int 24930");
     row("wide characters", "L'a' + U'b'", "unsigned int 195");
     row("division truncates toward zero", "-7 / 2", "int -3");
@@ -217,6 +220,7 @@ void CExpressionTest::whatCDoesNotEvaluateFails_data() {
     row("suffix of mixed case", "14lL", "\"14lL\" ends in no integer suffix of C");
     row("octal with an 8", "08", "\"08\" has a digit that is no octal digit");
     row("hexadecimal without digits", "0x", "\"0x\" has no digits");
+    row("binary without digits", "0b", "\"0b\" has no digits");
     row("too large for every type", "18446744073709551616",
         "\"18446744073709551616\" is too large for each type C gives it");
     row("unknown escape", "'\\q'", "'\\q' holds an escape sequence C does not know");

@@ -35,12 +35,15 @@ constexpr TypedefName kTypedefNames[] = {
     {"s32", 32, false},     {"u32", 32, true},
 };
 
-const TypedefName* typedefName(std::string_view name) {
+// A typedef name's type: one the headers declare, else one of the usual fixed-width names.
+std::optional<CCastType> typedefType(std::string_view name, const CNames& names) {
+    if (const std::optional<CCastType> declared = names.typeNamed(name))
+        return declared;
     for (const TypedefName& t : kTypedefNames) {
         if (t.name == name)
-            return &t;
+            return CCastType{t.width, t.isUnsigned, false};
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool isSpecifier(std::string_view word) {
@@ -49,17 +52,21 @@ bool isSpecifier(std::string_view word) {
            word == "volatile";
 }
 
-// The type a cast's words name: specifiers in any order, or one typedef name, each with
-// qualifiers. Nothing for words that name no integer type.
-std::optional<CCastType> castType(const std::vector<std::string_view>& words) {
+} // namespace
+
+bool isTypeWord(std::string_view word, const CNames& names) {
+    return isSpecifier(word) || (typedefType(word, names) && !names.constant(word));
+}
+
+std::optional<CCastType> castType(const std::vector<std::string_view>& words, const CNames& names) {
     int chars = 0, shorts = 0, ints = 0, longs = 0, signs = 0, unsigneds = 0, bools = 0;
-    const TypedefName* named = nullptr;
+    std::optional<CCastType> named;
     int others = 0;
     for (std::string_view w : words) {
         if (w == "const" || w == "volatile")
             continue;
-        if (const TypedefName* t = typedefName(w)) {
-            named = named ? nullptr : t;
+        if (!isSpecifier(w)) {
+            named = typedefType(w, names);
             ++others;
             continue;
         }
@@ -73,9 +80,7 @@ std::optional<CCastType> castType(const std::vector<std::string_view>& words) {
     }
     const int specifiers = chars + shorts + ints + longs + signs + unsigneds + bools;
     if (others > 0)
-        return others == 1 && named && specifiers == 0
-                   ? std::optional(CCastType{named->width, named->isUnsigned, false})
-                   : std::nullopt;
+        return others == 1 && specifiers == 0 ? named : std::nullopt;
     if (specifiers == 0 || signs + unsigneds > 1 || ints > 1 || longs > 2 || shorts > 1 ||
         chars > 1 || bools > 1)
         return std::nullopt;
@@ -91,6 +96,8 @@ std::optional<CCastType> castType(const std::vector<std::string_view>& words) {
         return CCastType{64, isUnsignedType, longs == 2};
     return CCastType{32, isUnsignedType, false};
 }
+
+namespace {
 
 // The binding of a binary operator, 0 for a token that is none.
 int precedenceOf(const CToken& token) {
@@ -232,8 +239,11 @@ private:
             return std::nullopt;
         const CToken& after = m_tokens.peekSecond();
         const int right = after.is('?') ? 1 : precedenceOf(after);
-        if (right > value.binding)
+        if (right > value.binding) {
+            // Reading on may have passed an #undef of it: C expanded it where it stands.
+            m_tokens.expandHeld(*macro);
             return std::nullopt;
+        }
         m_tokens.take(false);
         return Operand{value.value, value.binding};
     }
@@ -269,8 +279,7 @@ private:
     bool isTypeWord(const CToken& token) const {
         if (token.kind != CToken::Kind::Identifier)
             return false;
-        return isSpecifier(token.text) ||
-               (typedefName(token.text) && !m_names.constant(token.text));
+        return script::isTypeWord(token.text, m_names);
     }
 
     CInt cast(bool live) {
@@ -280,7 +289,7 @@ private:
         QStringList written;
         for (std::string_view w : words)
             written << textOf(w);
-        const std::optional<CCastType> type = castType(words);
+        const std::optional<CCastType> type = castType(words, m_names);
         if (!type)
             fail(QStringLiteral("(%1) names no integer type").arg(written.join(u' ')));
         expect(')');
@@ -437,19 +446,27 @@ const CToken& CExpander::peek(bool expand) {
             m_expanded = true;
             break;
         }
-        if (macro->hasParameters)
-            fail(QStringLiteral("%1 is a macro with parameters, which the scan does not expand")
-                     .arg(textOf(m_token.text)));
-        m_expandedTokens += macro->tokens.size();
-        if (m_expandedTokens > kMaxExpandedTokens)
-            fail(
-                QStringLiteral("the macros expand to more than %1 tokens").arg(kMaxExpandedTokens));
-        macro->expanding = true;
-        m_names.expansion().expanding.push_back(macro);
-        m_frames.push_back({macro, 0, m_frames.empty() ? m_token.line : m_frames.front().line});
-        m_token = pull();
+        enter(*macro);
     }
     return m_token;
+}
+
+void CExpander::expandHeld(const CMacro& macro) {
+    peek(false);
+    enter(macro);
+}
+
+void CExpander::enter(const CMacro& macro) {
+    if (macro.hasParameters)
+        fail(QStringLiteral("%1 is a macro with parameters, which the scan does not expand")
+                 .arg(textOf(m_token.text)));
+    m_expandedTokens += macro.tokens.size();
+    if (m_expandedTokens > kMaxExpandedTokens)
+        fail(QStringLiteral("the macros expand to more than %1 tokens").arg(kMaxExpandedTokens));
+    macro.expanding = true;
+    m_names.expansion().expanding.push_back(&macro);
+    m_frames.push_back({&macro, 0, m_frames.empty() ? m_token.line : m_frames.front().line});
+    m_token = pull();
 }
 
 CToken CExpander::take(bool expand) {

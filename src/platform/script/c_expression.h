@@ -47,6 +47,8 @@ public:
     virtual const CInt* constant(std::string_view name) const = 0;
     // Told of a name that is neither, before the expression fails on it.
     virtual void unknown(std::string_view name) = 0;
+    // A typedef name the headers declare for an integer type.
+    virtual std::optional<CCastType> typeNamed(std::string_view) const { return std::nullopt; }
 
     // A new macro takes its place in the order.
     void made(CMacro& macro) { macro.made = ++m_made; }
@@ -104,11 +106,15 @@ public:
     // Outside every macro's value: the token after peek(false), as written.
     bool outsideMacros() const { return m_frames.empty(); }
     const CToken& peekSecond();
+    // The token peek(false) gives is the macro's name: its value takes its place, whatever
+    // the names hold by now.
+    void expandHeld(const CMacro& macro);
     // The line of the last token read.
     int line() const { return m_line; }
 
 private:
     CToken pull();
+    void enter(const CMacro& macro);
 
     struct Frame {
         const CMacro* macro;
@@ -137,6 +143,12 @@ private:
 CInt evaluateConstantExpression(CExpander& tokens, CNames& names);
 // The value of the macro's expansion, its tokens to their end; kept for its later uses.
 CInt evaluateMacro(const CMacro& macro, CNames& names);
+
+// A word of an integer type's name, as a cast writes it: a specifier (unsigned, char, ...),
+// a qualifier, a typedef name the names declare or one of the usual fixed-width ones.
+bool isTypeWord(std::string_view word, const CNames& names);
+// The type the words name; nothing for words that name no integer type.
+std::optional<CCastType> castType(const std::vector<std::string_view>& words, const CNames& names);
 
 // Whether the name is one of C's keywords, which no member or macro can be named.
 bool isCKeyword(std::string_view name);

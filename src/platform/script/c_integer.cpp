@@ -286,10 +286,12 @@ CInt converted(const CInt& value, CType type) {
 
 CInt integerConstant(std::string_view text) {
     const bool hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    // 0b101: binary, which the build's compiler takes as well.
+    const bool binary = text.size() >= 2 && text[0] == '0' && (text[1] == 'b' || text[1] == 'B');
     if (isFloating(text, hex))
         fail(QStringLiteral("%1 is a floating constant, no integer").arg(quoted(text)));
-    const int base = hex ? 16 : text[0] == '0' ? 8 : 10;
-    size_t i = hex ? 2 : 0;
+    const int base = hex ? 16 : binary ? 2 : text[0] == '0' ? 8 : 10;
+    size_t i = hex || binary ? 2 : 0;
     const size_t first = i;
     std::uint64_t value = 0;
     bool tooLarge = false;
@@ -297,6 +299,8 @@ CInt integerConstant(std::string_view text) {
         const int d = digitValue(text[i]);
         if (base == 10 && d > 9)
             break;
+        if (base == 2 && d > 1)
+            break; // the suffix, or what is none
         if (d >= base)
             fail(QStringLiteral("%1 has a digit that is no octal digit").arg(quoted(text)));
         if (value >
@@ -374,9 +378,10 @@ CInt characterConstant(std::string_view text) {
                 fail(QStringLiteral("%1: the escape lies outside its type").arg(written));
             body.remove_prefix(i);
         } else {
-            static constexpr std::string_view simple = "'\"?\\abfnrtv";
+            // \e is the compiler's own, the escape character.
+            static constexpr std::string_view simple = "'\"?\\abfnrtve";
             static constexpr char values[] = {'\'', '"',  '?',  '\\', '\a', '\b',
-                                              '\f', '\n', '\r', '\t', '\v'};
+                                              '\f', '\n', '\r', '\t', '\v', '\x1B'};
             const size_t at = body.size() >= 2 ? simple.find(body[1]) : std::string_view::npos;
             if (at == std::string_view::npos)
                 fail(QStringLiteral("%1 holds an escape sequence C does not know").arg(written));

@@ -41,12 +41,36 @@ constexpr Punctuator kPunctuators[] = {
 };
 constexpr std::string_view kOtherPunctuators = ":;=,#";
 
+// The size of the line end at `at`, as the build's compiler ends lines: 2 for CR LF, 1 for
+// LF or a CR alone, 0 for none.
+size_t lineEndAt(std::string_view bytes, size_t at) {
+    if (at >= bytes.size())
+        return 0;
+    if (bytes[at] == '\r')
+        return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? 2 : 1;
+    return bytes[at] == '\n' ? 1 : 0;
+}
+
 } // namespace
+
+int lineCountOf(std::string_view bytes) {
+    int lines = 0;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const size_t end = bytes.find_first_of("\r\n", i);
+        ++lines;
+        if (end == std::string_view::npos)
+            break;
+        i = end + lineEndAt(bytes, end);
+    }
+    return lines;
+}
 
 CSource::CSource(std::string_view bytes) {
     m_text.reserve(bytes.size());
     m_lineStarts.push_back(0);
-    size_t i = 0;
+    // A byte order mark that an editor put first is no text, as the compiler skips it.
+    size_t i = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (i < bytes.size()) {
         // The plain run up to the next character that ends a line or may join two.
         size_t end = i;
@@ -56,30 +80,30 @@ CSource::CSource(std::string_view bytes) {
         if (end == bytes.size())
             break;
         i = end;
-        const char c = bytes[i];
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            ++i;
+        if (const size_t lineEnd = lineEndAt(bytes, i)) {
+            m_text += '\n';
+            i += lineEnd;
+            if (i < bytes.size())
+                m_lineStarts.push_back(m_text.size());
             continue;
         }
-        if (c == '\\') {
-            size_t lineEnd = i + 1;
-            if (lineEnd < bytes.size() && bytes[lineEnd] == '\r' && lineEnd + 1 < bytes.size() &&
-                bytes[lineEnd + 1] == '\n')
-                ++lineEnd;
-            if (lineEnd == bytes.size() || bytes[lineEnd] == '\n') {
-                // A continued line: the next physical line goes on where this one ends.
-                if (lineEnd + 1 >= bytes.size()) {
-                    m_endsContinued = true;
-                    break;
-                }
-                m_lineStarts.push_back(m_text.size());
-                i = lineEnd + 1;
-                continue;
+        // A backslash, and blanks after it that the compiler lets it end its line with.
+        size_t after = i + 1;
+        while (after < bytes.size() && (bytes[after] == ' ' || bytes[after] == '\t' ||
+                                        bytes[after] == '\f' || bytes[after] == '\v'))
+            ++after;
+        const size_t lineEnd = lineEndAt(bytes, after);
+        if (after == bytes.size() || lineEnd > 0) {
+            // A continued line: the next physical line goes on where this one ends.
+            if (after + lineEnd >= bytes.size()) {
+                m_endsContinued = true;
+                break;
             }
-        }
-        m_text += c;
-        if (c == '\n' && i + 1 < bytes.size())
             m_lineStarts.push_back(m_text.size());
+            i = after + lineEnd;
+            continue;
+        }
+        m_text += '\\';
         ++i;
     }
     m_lineCount = bytes.empty() ? 0 : int(m_lineStarts.size());

@@ -37,8 +37,12 @@ struct CToken {
     }
 };
 
-// C source after its physical lines are joined where a backslash ends them and CR LF line
-// ends are made LF, with the physical line of every character kept.
+// Physical lines of a file, ended by LF, CR LF or a CR alone as the build's compiler ends
+// them; a last line end adds none.
+int lineCountOf(std::string_view bytes);
+
+// C source after its physical lines are joined where a backslash ends them (blanks after it
+// allowed) and every line end is made LF, with the physical line of every character kept.
 class CSource {
 public:
     explicit CSource(std::string_view bytes);

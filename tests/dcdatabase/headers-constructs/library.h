@@ -23,6 +23,26 @@ typedef enum
    STATE_AUTO,
    NUM_STATES = 3
 } state_t;
+
+typedef enum
+{
+   STATUS_NONE = -1,
+   STATUS_TOP_BIT = 0x80000000u           /* beyond int: the type of the enumeration holds it */
+} status_t;
+typedef enum
+{
+   STATUS_TOP_ABOVE_NONE = 700 + (STATUS_TOP_BIT > STATUS_NONE)
+} statusOrder_t;
+
+typedef enum __attribute__((packed))
+{
+   LEVEL_LOW = 710,
+   LEVEL_HIGH = 720
+} level_t;
+typedef enum
+{
+   LEVEL_ALL = ((level_t)-1 >> 8) + 500   /* a packed enumeration's type is as narrow as it can be */
+} levelAll_t;
 // scanEnd
 
 #endif

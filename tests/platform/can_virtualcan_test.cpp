@@ -38,6 +38,17 @@ bool startSimulatorOnBoard0(QProcess& sim, QString channel = {}) {
         said += sim.readAllStandardOutput();
     return said.contains("ready\n");
 }
+
+// Board 0 opened and started, and the application module's identity read through it.
+void openBoardAndReadIdentity(CanInterface& can) {
+    QCOMPARE(can.initBoard(0x01050F00, 0, 500, 48891), result::kSuccess);
+    QCOMPARE(can.startCan(), result::kSuccess);
+    QCOMPARE(can.setSdoTimeout(1000), result::kSuccess); // real time, on a loaded machine
+    QByteArray data;
+    qint32 size = 0;
+    QCOMPARE(can.readSdo(kApplication, 0x1008, 0, data, size, true, false), result::kSuccess);
+    QCOMPARE(data, QByteArray("ZENT-6183 PXU-20"));
+}
 #endif
 
 } // namespace
@@ -127,15 +138,11 @@ void CanVirtualcanTest::readsAndWritesModulesOfSimulatorProcess() {
     QVERIFY2(startSimulatorOnBoard0(sim), qPrintable(sim.errorString()));
 
     CanInterface can;
-    QCOMPARE(can.initBoard(0x01050F00, 0, 500, 48891), result::kSuccess);
-    QCOMPARE(can.startCan(), result::kSuccess);
-    QCOMPARE(can.setSdoTimeout(1000), result::kSuccess); // real time, on a loaded machine
-
+    openBoardAndReadIdentity(can);
+    if (QTest::currentTestFailed())
+        return;
     QByteArray data;
     qint32 size = 0;
-    QCOMPARE(can.readSdo(kApplication, 0x1008, 0, data, size, true, false), result::kSuccess);
-    QCOMPARE(data, QByteArray("ZENT-6183 PXU-20"));
-
     QCOMPARE(can.writeSdo(kApplication, 0x1017, 0, QByteArray("\xF4\x01", 2), true, false),
              result::kSuccess);
     QCOMPARE(can.readSdo(kApplication, 0x1017, 0, data, size, true, false), result::kSuccess);
@@ -213,13 +220,9 @@ void CanVirtualcanTest::sendsFailOnceTheChannelsHostIsGone() {
     // The simulator started again on the same channel: the board opened anew works.
     QProcess again;
     QVERIFY2(startSimulatorOnBoard0(again, channel), qPrintable(again.errorString()));
-    QCOMPARE(can.initBoard(0x01050F00, 0, 500, 48891), result::kSuccess);
-    QCOMPARE(can.startCan(), result::kSuccess);
-    QCOMPARE(can.setSdoTimeout(1000), result::kSuccess); // real time, on a loaded machine
-    QByteArray data;
-    qint32 size = 0;
-    QCOMPARE(can.readSdo(kApplication, 0x1008, 0, data, size, true, false), result::kSuccess);
-    QCOMPARE(data, QByteArray("ZENT-6183 PXU-20"));
+    openBoardAndReadIdentity(can);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!can.channelLost());
     QCOMPARE(can.stopCan(), result::kSuccess);
     qunsetenv("PXU_CAN_BOARD0");

@@ -15,8 +15,10 @@ void putLe32(Bytes& b, int at, quint32 value) {
         b[at + i] = quint8(value >> (8 * i));
 }
 
+// A chunk never holds more than the frame has room for; the bound keeps it so.
 void copyChunk(Bytes& b, int at, QByteArrayView chunk) {
-    std::copy(chunk.begin(), chunk.end(), b.begin() + at);
+    const auto room = qsizetype(b.size()) - at;
+    std::copy_n(chunk.begin(), std::clamp<qsizetype>(chunk.size(), 0, room), b.begin() + at);
 }
 
 } // namespace

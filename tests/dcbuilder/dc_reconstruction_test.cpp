@@ -7,10 +7,12 @@
 #include "dcbuilder/dc_template.h"
 #include "image_fixture.h"
 #include "support/killed_session.h"
+#include "support/other_writer.h"
 #include "support/screenshot.h"
 #include "support/scripted_dialogs.h"
 #include "support/small_disk.h"
 #include "support/unwritable_folder.h"
+#include "support/virtual_time.h"
 #include "work_folders.h"
 
 #include <QDir>
@@ -143,6 +145,7 @@ private slots:
     void journalsOfKilledJobsAreNotTakenIntoTheResult();
     void resultGoesUnderTheEditedName();
     void unwritableUploadFolderIsNamedInOneBox();
+    void templateAnotherProgramWritesIsNamedInOneBox();
     void fullDiskIsToldInOneBoxAndKeepsNoResult_data();
     void fullDiskIsToldInOneBoxAndKeepsNoResult();
     void showTellsWhatIsMissingAndDecidesTheButtonAnew_data();
@@ -641,6 +644,31 @@ void DcReconstructionTest::unwritableUploadFolderIsNamedInOneBox() {
     const QString told = "Error: " + p.result() +
                          " cannot be written: Permission denied. Reconstructed DC has been "
                          "discarded.";
+    QCOMPARE(dialogs.texts(), QStringList{told});
+    const QStringList lines = window.messages().lines();
+    QCOMPARE(lines[lines.size() - 2], told);
+    QCOMPARE(p.uploadFiles(), QStringList{kUploadFile});
+}
+
+void DcReconstructionTest::templateAnotherProgramWritesIsNamedInOneBox() {
+    VirtualTime time;
+    ScriptedDialogs dialogs;
+    DcFixture fixture;
+    UploadedPlant p(fixture);
+    DcReconstruction window;
+    window.g_show();
+    const qint64 start = time.nowMs();
+    {
+        OtherWriter other(p.templateFile, QStringLiteral("UPDATE dcEnums SET value = 5"),
+                          OtherWriter::Stage::writingTheFile);
+        window.cmdReconstructDC_Click();
+    }
+    // A short wait for the other program, in program time: the window is not held.
+    const qint64 waited = time.nowMs() - start;
+    QVERIFY2(waited > 0 && waited <= 1000, qPrintable(QString::number(waited)));
+    const QString told = "Error: the template " + p.templateFile +
+                         " of build 41 cannot be read: " + p.templateFile +
+                         " is being written by another program.";
     QCOMPARE(dialogs.texts(), QStringList{told});
     const QStringList lines = window.messages().lines();
     QCOMPARE(lines[lines.size() - 2], told);

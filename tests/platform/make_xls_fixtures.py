@@ -6,8 +6,9 @@ not ours. xlwt calculates nothing and leaves every formula without its last valu
 spreadsheet program stores that value, so the formulas of signals.xls get it put into their
 records the way such a program writes it, a text result in the records that follow. Nor does
 xlwt write the phonetic readings that spreadsheet programs of East Asian languages keep with
-texts; texts.xls gets them put into its list of texts the same way. The damaged copies are
-made by the tests from these.
+texts; texts.xls gets them put into its list of texts the same way, and two long texts
+whose records hold one byte a character in some and two in others, as other writers may
+split them. The damaged copies are made by the tests from these.
 """
 import datetime
 import os

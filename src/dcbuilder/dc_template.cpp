@@ -12,6 +12,7 @@
 #include "dcdatabase/dc_schema.h"
 #include "dcdatabase/special_symbols.h"
 #include "mainwindow/log_lines.h"
+#include "platform/db/database.h"
 #include "scratch_copy.h"
 
 #include <QDir>
@@ -189,9 +190,16 @@ bool g_createDCTemplate(const QString& folder, dc::MessageSink& log) {
     dc::ScratchCopy scratch(source, templates, templates);
     if (const auto& failure = scratch.writeFailure())
         return unwritable(*failure);
-    if (!scratch.isValid())
+    if (!scratch.isValid()) {
+        // Told as the builder tells it: the user has to end the other program's write.
+        if (db::isWrittenByAnotherProgram(scratch.error())) {
+            end(kFailed + scratch.error());
+            g_errorMsgBox(kFailed + scratch.error());
+            return false;
+        }
         return end(kFailed + QStringLiteral("could not copy the Data Container file: ") +
                    scratch.error());
+    }
     // The scratch copy is the version byte for byte: what is damaged is the version.
     if (const auto why = dc::whyNoDcDatabase(scratch.path()))
         return end(kFailed + dc::noDcDatabase(source, *why));

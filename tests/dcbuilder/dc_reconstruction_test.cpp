@@ -7,10 +7,12 @@
 #include "dcbuilder/dc_template.h"
 #include "image_fixture.h"
 #include "support/killed_session.h"
+#include "support/other_writer.h"
 #include "support/screenshot.h"
 #include "support/scripted_dialogs.h"
 #include "support/small_disk.h"
 #include "support/unwritable_folder.h"
+#include "support/virtual_time.h"
 #include "work_folders.h"
 
 #include <QDir>
@@ -143,6 +145,7 @@ private slots:
     void journalsOfKilledJobsAreNotTakenIntoTheResult();
     void resultGoesUnderTheEditedName();
     void unwritableUploadFolderIsNamedInOneBox();
+    void templateAnotherProgramWritesIsNamedInOneBox();
     void fullDiskIsToldInOneBoxAndKeepsNoResult_data();
     void fullDiskIsToldInOneBoxAndKeepsNoResult();
     void showTellsWhatIsMissingAndDecidesTheButtonAnew_data();
@@ -272,7 +275,9 @@ void DcReconstructionTest::everyValueTheImageCarriesComesBack_data() {
                    "onDelayIndex = CASE id % 4 WHEN 0 THEN 32768 WHEN 1 THEN -1 WHEN 2 THEN 1207 "
                    "  ELSE 0 END, "
                    "offDelayIndex = CASE id % 4 WHEN 0 THEN -1 WHEN 1 THEN 32767 WHEN 2 THEN 0 "
-                   "  ELSE 32768 END;\n");
+                   "  ELSE 32768 END;\n"
+                   "UPDATE dcEnums SET minValue = -5, value = 40000, maxValue = 40000 "
+                   "WHERE name = 'ENG_SPEED_GAIN_P';\n");
     QTest::newRow("values in two bytes, their bounds only in the template")
         << sampleWidths +
                QStringLiteral(
@@ -385,6 +390,22 @@ void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout_data() {
         << QStringList{"step 51: LUB_FEED_RATE_BASE value = 40000 will read back as -25536."}
         << "SELECT value FROM dcEnums WHERE name = 'LUB_FEED_RATE_BASE'"
         << "-25536";
+    // Both ways of reading Max keep the bounds: nothing tells them apart.
+    QTest::newRow("a Max of 65535 in two bytes above a value of -1")
+        << "UPDATE dcBinFile SET noOfBytes = 2 WHERE content IN ('value', 'minValue', "
+           "'maxValue') AND varGroup = 'ENG';\n"
+           "UPDATE dcEnums SET minValue = -5, value = -1, maxValue = 65535 "
+           "WHERE name = 'ENG_SPEED_GAIN_P';"
+        << QStringList{"step 33: ENG_SPEED_GAIN_P maxValue = 65535 will read back as -1."}
+        << "SELECT maxValue" + gain << "-1";
+    // No way of reading the value keeps bounds that break themselves.
+    QTest::newRow("a value above 32767 in two bytes, its Min above its Max")
+        << "UPDATE dcBinFile SET noOfBytes = 2 WHERE content IN ('value', 'minValue', "
+           "'maxValue') AND varGroup = 'ENG';\n"
+           "UPDATE dcEnums SET minValue = 100, value = 40000, maxValue = 50 "
+           "WHERE name = 'ENG_SPEED_GAIN_P';"
+        << QStringList{"step 31: ENG_SPEED_GAIN_P value = 40000 will read back as -25536."}
+        << "SELECT value" + gain << "-25536";
     QTest::newRow("a text longer than its field")
         << "UPDATE alarmEnums SET fupId = 'ABCDEFGHIJ' WHERE name = 'ALM_HORN';"
         << QStringList{"step 3: ALM_HORN fupId = 'ABCDEFGHIJ' will read back as 'ABCDEF'."}
@@ -623,6 +644,31 @@ void DcReconstructionTest::unwritableUploadFolderIsNamedInOneBox() {
     const QString told = "Error: " + p.result() +
                          " cannot be written: Permission denied. Reconstructed DC has been "
                          "discarded.";
+    QCOMPARE(dialogs.texts(), QStringList{told});
+    const QStringList lines = window.messages().lines();
+    QCOMPARE(lines[lines.size() - 2], told);
+    QCOMPARE(p.uploadFiles(), QStringList{kUploadFile});
+}
+
+void DcReconstructionTest::templateAnotherProgramWritesIsNamedInOneBox() {
+    VirtualTime time;
+    ScriptedDialogs dialogs;
+    DcFixture fixture;
+    UploadedPlant p(fixture);
+    DcReconstruction window;
+    window.g_show();
+    const qint64 start = time.nowMs();
+    {
+        OtherWriter other(p.templateFile, QStringLiteral("UPDATE dcEnums SET value = 5"),
+                          OtherWriter::Stage::writingTheFile);
+        window.cmdReconstructDC_Click();
+    }
+    // A short wait for the other program, in program time: the window is not held.
+    const qint64 waited = time.nowMs() - start;
+    QVERIFY2(waited > 0 && waited <= 1000, qPrintable(QString::number(waited)));
+    const QString told = "Error: the template " + p.templateFile +
+                         " of build 41 cannot be read: " + p.templateFile +
+                         " is being written by another program.";
     QCOMPARE(dialogs.texts(), QStringList{told});
     const QStringList lines = window.messages().lines();
     QCOMPARE(lines[lines.size() - 2], told);

@@ -4,9 +4,11 @@
 #include "dcbuilder/dc_template.h"
 #include "platform/db/recordset.h"
 #include "support/killed_session.h"
+#include "support/other_writer.h"
 #include "support/scripted_dialogs.h"
 #include "support/small_disk.h"
 #include "support/unwritable_folder.h"
+#include "support/virtual_time.h"
 #include "work_folders.h"
 
 #include <QDir>
@@ -68,6 +70,8 @@ private slots:
     void existingTemplateIsReplacedOnlyOnYes();
     void journalsOfKilledJobsAreNotTakenIntoTheTemplate();
     void unwritableTemplateFolderIsNamedInOneBox();
+    void versionAnotherProgramWritesIsNamedInOneBox_data();
+    void versionAnotherProgramWritesIsNamedInOneBox();
     void fullDiskIsToldInOneBoxAndLeavesNoFile_data();
     void fullDiskIsToldInOneBoxAndLeavesNoFile();
 };
@@ -341,6 +345,37 @@ void DcTemplateTest::unwritableTemplateFolderIsNamedInOneBox() {
     checkBanners(log.lines);
     QCOMPARE(log.lines[log.lines.size() - 2],
              QStringLiteral("DC Template creation failed: ") + told);
+    QCOMPARE(filesIn(folders.templates), QStringList());
+}
+
+void DcTemplateTest::versionAnotherProgramWritesIsNamedInOneBox_data() {
+    QTest::addColumn<OtherWriter::Stage>("stage");
+    QTest::newRow("changing it") << OtherWriter::Stage::changing;
+    QTest::newRow("writing the file") << OtherWriter::Stage::writingTheFile;
+}
+
+void DcTemplateTest::versionAnotherProgramWritesIsNamedInOneBox() {
+    QFETCH(OtherWriter::Stage, stage);
+    VirtualTime time;
+    ScriptedDialogs dialogs;
+    DcFixture fixture;
+    WorkFolders folders(fixture);
+    const QString plant = fixture.samplePlant(QStringLiteral("work/") + DcFixture::versionName(1));
+    RecordingSink log;
+    const qint64 start = time.nowMs();
+    {
+        OtherWriter other(plant, QStringLiteral("UPDATE dcEnums SET value = 5"), stage);
+        QVERIFY(!g_createDCTemplate(folders.work, log));
+    }
+    // A short wait for the other program, in program time: the window is not held.
+    const qint64 waited = time.nowMs() - start;
+    QVERIFY2(waited > 0 && waited <= 1000, qPrintable(QString::number(waited)));
+    const QString told = QStringLiteral("DC Template creation failed: ") + plant +
+                         QStringLiteral(" is being written by another program.");
+    QCOMPARE(dialogs.texts(), QStringList{told});
+    QCOMPARE(dialogs.shown()[0].icon, BoxIcon::Critical);
+    checkBanners(log.lines);
+    QCOMPARE(log.lines[log.lines.size() - 2], told);
     QCOMPARE(filesIn(folders.templates), QStringList());
 }
 

@@ -6,8 +6,9 @@ not ours. xlwt calculates nothing and leaves every formula without its last valu
 spreadsheet program stores that value, so the formulas of signals.xls get it put into their
 records the way such a program writes it, a text result in the records that follow. Nor does
 xlwt write the phonetic readings that spreadsheet programs of East Asian languages keep with
-texts; texts.xls gets them put into its list of texts the same way. The damaged copies are
-made by the tests from these.
+texts; texts.xls gets them put into its list of texts the same way, and two long texts
+whose records hold one byte a character in some and two in others, as other writers may
+split them. The damaged copies are made by the tests from these.
 """
 import datetime
 import os
@@ -98,6 +99,40 @@ def add_to_sst_with_reading(self, text):
 
 xlwt.BIFFRecords.SharedStringTable._add_to_sst = add_to_sst_with_reading
 
+# Texts whose characters take one byte in some records and two in others.
+texts_of_mixed_width = set()
+_add_plain_to_sst = xlwt.BIFFRecords.SharedStringTable._add_to_sst
+
+
+def add_to_sst_in_mixed_width(self, text):
+    """Each record's part of the text in one byte a character where all of them have one,
+    as spreadsheet programs may write it; xlwt keeps the text's width in every record. The
+    flags of the header, or the byte that begins a CONTINUE record, say which."""
+    if text not in texts_of_mixed_width:
+        return _add_plain_to_sst(self, text)
+    if MAX_RECORD - len(self._current_piece) < 5:
+        self._new_piece()
+    flags_at = len(self._current_piece) + 2
+    self._current_piece += struct.pack('<HB', len(text), 0)
+    done = 0
+    while True:
+        room = MAX_RECORD - len(self._current_piece)
+        wide = any(ord(c) > 0xFF for c in text[done:done + room])
+        count = min(len(text) - done, room // 2 if wide else room)
+        piece = self._current_piece
+        self._current_piece = piece[:flags_at] + bytes([int(wide)]) + piece[flags_at + 1:]
+        part = text[done:done + count]
+        self._current_piece += part.encode('utf-16-le') if wide else part.encode('latin-1')
+        done += count
+        if done == len(text):
+            return
+        self._new_piece()
+        flags_at = 0
+        self._current_piece += b'\x00'
+
+
+xlwt.BIFFRecords.SharedStringTable._add_to_sst = add_to_sst_in_mixed_width
+
 
 def formula(sheet, row, column, text, kind=None, value=None):
     if kind:
@@ -146,7 +181,8 @@ def signals(path):
 def texts(path):
     """Texts of the list of shared texts in every form: one whose cell was written over
     (xlwt leaves an empty text in its place), long ones that run on over several records,
-    formatting runs, phonetic readings, and enough of both to fall on the records' ends."""
+    also in one byte a character in some records and two in others, formatting runs,
+    phonetic readings, and enough of both to fall on the records' ends."""
     book = Workbook(encoding='utf-8')
     s = book.add_sheet('texts', cell_overwrite_ok=True)
     bold = xlwt.Font()
@@ -159,6 +195,11 @@ def texts(path):
     phonetic_readings['漢字'] = 'カンジ'
     s.write(4, 0, '漢字')
     s.write(5, 0, 'after the long texts')
+    one_then_two = 'Latin first ' * 700 + 'then ♥ ' * 300
+    two_then_one = 'Zähler ♥ ' * 1000 + 'then Latin ' * 1500
+    texts_of_mixed_width.update({one_then_two, two_then_one})
+    s.write(6, 0, one_then_two)
+    s.write(7, 0, two_then_one)
     for n in range(1, 501):
         s.write_rich_text(n, 1, ['rich %d ' % n, ('part' + '!' * (n % 5), bold), ' end'])
         phonetic_readings['名前 %d' % n] = 'ナマエ %d' % n

@@ -100,6 +100,7 @@ private slots:
     void readsAWorkbookStreamKeptInTheMiniStream();
     void formatIsToldByTheContentNotTheName();
     void numbersPackedForARunOfCellsAreRead();
+    void textsInTheCellsOwnRecordsAreRead();
     void sheetsThatShareTheirPlaceAreRefused();
     void refusesWorkbooksItCannotRead_data();
     void refusesWorkbooksItCannotRead();
@@ -208,6 +209,10 @@ void XlsWorkbookTest::sharedTextsReadInEveryForm_data() {
     row("formatting runs left out", texts, "texts", "A4", QStringLiteral("rated speed in rpm"));
     row("phonetic reading left out", texts, "texts", "A5", QStringLiteral("漢字"));
     row("after the long texts", texts, "texts", "A6", QStringLiteral("after the long texts"));
+    row("long text of one-byte characters, then two-byte ones", texts, "texts", "A7",
+        QStringLiteral("Latin first ").repeated(700) + QStringLiteral("then ♥ ").repeated(300));
+    row("long text of two-byte characters, then one-byte ones", texts, "texts", "A8",
+        QStringLiteral("Zähler ♥ ").repeated(1000) + QStringLiteral("then Latin ").repeated(1500));
 }
 
 void XlsWorkbookTest::sharedTextsReadInEveryForm() {
@@ -239,7 +244,7 @@ void XlsWorkbookTest::textsThatFallOnTheEndsOfRecordsAreRead() {
                  QStringLiteral("rich %1 part%2 end").arg(n).arg(QString(n % 5, u'!')));
         QCOMPARE(sheet->cellText(n + 1, 3), QStringLiteral("名前 %1").arg(n));
     }
-    QCOMPARE(sheet->cellCount(), 1006);
+    QCOMPARE(sheet->cellCount(), 1008);
 }
 
 void XlsWorkbookTest::sheetReachingTheLastCellHoldsOnlyItsCells() {
@@ -313,6 +318,28 @@ void XlsWorkbookTest::numbersPackedForARunOfCellsAreRead() {
 
     QCOMPARE(scan.read(stream.left(stream.size() - 5)), BiffCellScan::Result::Damaged);
     QCOMPARE(scan.problem(), QStringLiteral("sheet \"S1\" is cut short"));
+}
+
+// Texts held in their cells' own records, as writers other than xlwt and the spreadsheet
+// programs write them: one byte or two a character, a text with its formatting runs after it.
+void XlsWorkbookTest::textsInTheCellsOwnRecordsAreRead() {
+    const auto [globals, sheetBof] = workbookRecords({"S1"});
+    const QByteArray narrow = words({0, 0, 0}, 2) + words({4}, 2) + QByteArray("\0name", 5);
+    const QString heart = QStringLiteral("Zähler ♥");
+    QByteArray wide = words({1, 0, 0}, 2) + words({quint32(heart.size())}, 2) + '\1';
+    for (const QChar c : heart)
+        wide += words({c.unicode()}, 2);
+    const QByteArray rich = words({1, 1, 0}, 2) + words({11}, 2) + QByteArray("\0rated speed", 12) +
+                            words({2}, 2) + words({0, 1, 6, 0}, 2);
+    const QByteArray stream = globals + sheetBof + record(0x0204, narrow) + record(0x0204, wide) +
+                              record(0x00D6, rich) + record(0x000A, {});
+
+    BiffCellScan scan;
+    QCOMPARE(scan.read(stream), BiffCellScan::Result::Read);
+    QStringList cells;
+    for (const BiffCell& cell : scan.sheets()[0].cells)
+        cells << cellReference(cell.row, cell.column) + u'=' + cell.text;
+    QCOMPARE(cells, QStringList({"A1=name", "A2=" + heart, "B2=rated speed"}));
 }
 
 // Read once for each, one sheet's cells would fill memory many times over what the file holds.

@@ -1,8 +1,10 @@
 #include "bus/can_open_master.h"
 #include "core/config_items.h"
 #include "core/globals.h"
+#include "core/message_list_view.h"
 #include "core/program_info.h"
 #include "face_rig.h"
+#include "support/newest_line.h"
 #include "support/recording_desktop.h"
 #include "support/scripted_dialogs.h"
 #include "updater/updater_face.h"
@@ -102,15 +104,21 @@ void UpdaterFaceTest::userInfoWaitsForItsStep() {
 
 void UpdaterFaceTest::addMessageUpdaterFillsListAndReportLine() {
     FaceRig rig;
+    MessageListView list(rig.face.messages());
+    list.resize(300, 120);
+    list.show();
+    // More lines than the list has room for: the newest is only in sight if it scrolls.
+    for (int i = 0; i < 30; ++i)
+        rig.face.addMessageUpdater(QStringLiteral("earlier %1").arg(i), -1);
     QString text = QStringLiteral("a\rb");
     rig.face.addMessageUpdater(text, 3);
     QVERIFY(text.isEmpty());
-    QCOMPARE(rig.face.messages().lines(), (QStringList{"a", "b"}));
-    QCOMPARE(rig.face.messages().currentRow(), 1);
+    QCOMPARE(rig.face.messages().lines().mid(30), (QStringList{"a", "b"}));
+    QTRY_VERIFY(showsNewestLine(list));
     QCOMPARE(rig.face.m_reportLines[3], QStringLiteral("b"));
     rig.face.addMessageUpdater(QString(), 4);
     rig.face.addMessageUpdater(QStringLiteral("log only"), -1);
-    QCOMPARE(rig.face.messages().count(), 3);
+    QCOMPARE(rig.face.messages().count(), 33);
     QCOMPARE(rig.face.m_reportLines[4], QString());
 }
 

@@ -337,9 +337,13 @@ bool DownloadSequence::downloadSelected(bool spareStep) {
             m_sentSection[m] = true;
             if (viaSpare) {
                 const bool ok = m_sections.autoDownloadSingleModule(m, section);
+                // The spare serves the module on its own: a lost channel only stops the news.
                 if (!ok)
                     m_window.downloadFailure(
-                        QStringLiteral("      autodownload of program/data has failed!"), m);
+                        channelLost()
+                            ? QStringLiteral("      autodownload of program/data not confirmed!")
+                            : QStringLiteral("      autodownload of program/data has failed!"),
+                        m);
                 if (m_abortConfirmed) {
                     endAborted(spareStep);
                     return false;

@@ -119,8 +119,11 @@ void checkStoppedByTheLoss(DownloadRig& r, const LossAt& loss, const QString& st
     // No flash-programming wait, no per-module start wait, no retries.
     QVERIFY2(endMs - loss.atMs <= 2000, qPrintable(QString::number(endMs - loss.atMs)));
     QVERIFY(!after.contains(QStringLiteral("         new attempt")));
-    // The stop line says why it stopped; no second line says it was aborted.
-    QVERIFY2(after.filter(QStringLiteral("aborted")).isEmpty(), qPrintable(after.join(u'\n')));
+    // The stop line says why it stopped: no other line gives another cause, nor says that a
+    // module the spare goes on serving failed.
+    const QRegularExpression otherCause(
+        QStringLiteral("aborted|Could not start|autodownload of program/data has failed"));
+    QVERIFY2(after.filter(otherCause).isEmpty(), qPrintable(after.join(u'\n')));
     QVERIFY(after.filter(QStringLiteral("not started!")).isEmpty());
     const QStringList boxes = loss.boxesAfter(r);
     QVERIFY2(boxes.size() <= 1, qPrintable(boxes.join(u'|')));

@@ -202,8 +202,9 @@ void DownloadSequence::spareFirst() {
         return;
     }
     if (!modModeChange::g_startBootloader(bootloaders, false)) {
-        log(QStringLiteral("M-Bus Download aborted because bootloader could not be started."));
-        stoppedByBus(false);
+        // The stop line of a bus that takes no frames says why, in place of this one.
+        if (!stoppedByBus(false))
+            log(QStringLiteral("M-Bus Download aborted because bootloader could not be started."));
         return;
     }
     Selection& selection = m_window.selection();
@@ -273,9 +274,10 @@ bool DownloadSequence::downloadSelected(bool spareStep) {
     if (g_mBusMode)
         bootloaders[0] = ticked(0);
     if (!modModeChange::g_startBootloader(bootloaders, false)) {
-        log(QStringLiteral("   Download aborted!"));
-        if (!stoppedByBus(spareStep))
+        if (!stoppedByBus(spareStep)) {
+            log(QStringLiteral("   Download aborted!"));
             unlockUnless(spareStep);
+        }
         return false;
     }
 
@@ -335,9 +337,13 @@ bool DownloadSequence::downloadSelected(bool spareStep) {
             m_sentSection[m] = true;
             if (viaSpare) {
                 const bool ok = m_sections.autoDownloadSingleModule(m, section);
+                // The spare serves the module on its own: a lost channel only stops the news.
                 if (!ok)
                     m_window.downloadFailure(
-                        QStringLiteral("      autodownload of program/data has failed!"), m);
+                        channelLost()
+                            ? QStringLiteral("      autodownload of program/data not confirmed!")
+                            : QStringLiteral("      autodownload of program/data has failed!"),
+                        m);
                 if (m_abortConfirmed) {
                     endAborted(spareStep);
                     return false;

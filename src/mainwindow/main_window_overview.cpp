@@ -68,9 +68,11 @@ void MainWindow::cmdModuleState_Click() {
         disableOtherControls(lockModuleOverview);
         if (std::any_of(running.begin(), running.end(), [](bool r) { return r; }) &&
             !modModeChange::g_startBootloader(running, false)) {
-            addMessage(QStringLiteral("Error: Could not start Bootloader."));
-            if (!lost())
+            // On a lost channel its stop line is the cause.
+            if (!lost()) {
+                addMessage(QStringLiteral("Error: Could not start Bootloader."));
                 modModeChange::restartSwitched(running);
+            }
             enableAllControls();
             return;
         }

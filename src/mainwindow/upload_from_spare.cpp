@@ -101,10 +101,11 @@ void UploadFromSpare::uploadFromSpare() {
         }
         log(QStringLiteral("   Starting bootloader on all modules."));
         if (!modModeChange::g_startBootloader(switched, false)) {
-            log(QStringLiteral("  Upload failed: Could not start Bootloader"));
             m_window.setLamp(0, true, kColourRed);
+            // The stop line of a lost channel names the cause.
             if (stopOnLoss())
                 return;
+            log(QStringLiteral("  Upload failed: Could not start Bootloader"));
             // Those that did switch must not keep the engine from running.
             for (int m = 0; m < kModuleCount; ++m)
                 switched[m] = switched[m] &&

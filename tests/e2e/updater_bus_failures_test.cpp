@@ -22,6 +22,19 @@ bool spareDataBegins(const can::CanFrame& f) {
            f.data[2] == 0x1F;
 }
 
+// The tool asks the spare's bootloader for its loading status (after the info block, after the
+// data, then while it programs its flash).
+bool spareStatusRead(const can::CanFrame& f) {
+    const int ccs = f.data[0] >> 5; // an expedited, segmented or block upload
+    return f.id == 0x600 + 0x7F && (ccs == 2 || ccs == 5) && f.data[1] == 0xFF && f.data[2] == 0x5F;
+}
+
+// The tool starts the spare's application from its bootloader.
+bool spareRestart(const can::CanFrame& f) {
+    return f.id == 0x600 + 0x7F && (f.data[0] & 0xE0) == 0x20 && f.data[1] == 0x51 &&
+           f.data[2] == 0x1F && f.data[3] == 6;
+}
+
 // A frame of the tool but for its heartbeat: NMT, SDO requests, service channel, user level.
 bool toolFrame(const can::CanFrame& f) {
     return f.id == 0 || (f.id >= 0x601 && f.id <= 0x67F) || f.id == 0x382 || f.id == 0x482;
@@ -52,6 +65,12 @@ void UpdaterBusFailuresTest::theCauseOfARefusedDownloadIsNamed_data() {
         << "step 5" << kStopped << kStopped;
     QTest::newRow("the channel is lost as the spare's data begins")
         << "spare" << kDownloadStopped << "   Spare-PXU is not downloaded!";
+    QTest::newRow("the channel is lost as the spare programs its flash")
+        << "spare flash" << kDownloadStopped << "   Spare-PXU is not downloaded!";
+    // The spare took the application: the cylinders, served through it, are not updated.
+    QTest::newRow("the channel is lost as the spare's application is started")
+        << "spare restart" << kDownloadStopped
+        << "   Following PXU's failed: PXU #01, PXU #02, PXU #03, PXU #04, PXU #05, PXU #06!";
     QTest::newRow("the channel is lost as the cylinders are served")
         << "cylinders" << kDownloadStopped
         << "   Following PXU's failed: PXU #01, PXU #02, PXU #03, PXU #04, PXU #05, PXU #06!";
@@ -77,6 +96,7 @@ void UpdaterBusFailuresTest::theCauseOfARefusedDownloadIsNamed() {
     const bool onHeartbeat = cause.endsWith(QLatin1String("heartbeat"));
     qint64 lostAtMs = -1;
     qsizetype linesBeforeLoss = 0;
+    int statusReads = 0;
     rig.board.bus.attach([&](const can::CanFrame& f) {
         if (channel.lost())
             return;
@@ -86,7 +106,12 @@ void UpdaterBusFailuresTest::theCauseOfARefusedDownloadIsNamed() {
         const bool atStep =
             rig.face().m_updaterStep == step &&
             (onHeartbeat ? f.id == 0x709 : rig.face().m_stepTicks >= 1 && toolFrame(f));
+        // The spare's data all sent: the status reads that follow it.
+        const bool spareDataSent = rig.board.modules.module(0).loadingStatus() == 127;
         if ((cause == QLatin1String("spare") && spareDataBegins(f)) ||
+            (cause == QLatin1String("spare flash") && spareDataSent && spareStatusRead(f) &&
+             ++statusReads == 2) ||
+            (cause == QLatin1String("spare restart") && spareRestart(f)) ||
             (cause == QLatin1String("cylinders") && cylindersServed) || atStep) {
             channel.lose();
             lostAtMs = rig.boards.time.nowMs();

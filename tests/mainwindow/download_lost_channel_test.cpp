@@ -119,6 +119,11 @@ void checkStoppedByTheLoss(DownloadRig& r, const LossAt& loss, const QString& st
     // No flash-programming wait, no per-module start wait, no retries.
     QVERIFY2(endMs - loss.atMs <= 2000, qPrintable(QString::number(endMs - loss.atMs)));
     QVERIFY(!after.contains(QStringLiteral("         new attempt")));
+    // The stop line says why it stopped: no other line gives another cause, nor says that a
+    // module the spare goes on serving failed.
+    const QRegularExpression otherCause(
+        QStringLiteral("aborted|Could not start|autodownload of program/data has failed"));
+    QVERIFY2(after.filter(otherCause).isEmpty(), qPrintable(after.join(u'\n')));
     QVERIFY(after.filter(QStringLiteral("not started!")).isEmpty());
     const QStringList boxes = loss.boxesAfter(r);
     QVERIFY2(boxes.size() <= 1, qPrintable(boxes.join(u'|')));
@@ -179,6 +184,9 @@ void DownloadLostChannelTest::downloadStopsAtTheLoss_data() {
     QTest::newRow("spare only: data") << "spare" << data;
     QTest::newRow("spare only: flash programming") << "spare" << flashProgramming;
     QTest::newRow("spare only: restart") << "spare" << restart;
+    QTest::newRow("spare first: switch to the bootloader") << "spare first" << bootloader;
+    QTest::newRow("spare first: the info blocks read after the switch")
+        << "spare first" << infoBlocksRead;
     QTest::newRow("spare first: data") << "spare first" << data;
     QTest::newRow("spare first: flash programming") << "spare first" << flashProgramming;
     QTest::newRow("spare first: the spare's restart") << "spare first" << restart;

@@ -463,6 +463,8 @@ void ModuleOverviewTest::lostChannelStopsTheOverview() {
     QVERIFY2(log.contains(QStringLiteral("   Overview stopped: ") + lost + u'.'),
              qPrintable(log.join(u'\n')));
     QVERIFY(!log.contains(QStringLiteral("Reading InfoBlocks finished.")));
+    // The stop line alone says why: no line blames the bootloader or a module.
+    QVERIFY2(log.filter(QStringLiteral("Error: ")).isEmpty(), qPrintable(log.join(u'\n')));
     QVERIFY(!frmModuleOverview().loaded());
     // The bootloader question is a window of its own, no box.
     const QStringList boxes = rig.bus.dialogs.texts();

@@ -53,6 +53,7 @@ private:
     script::CToken afterAttributes(script::CToken token, bool& packed);
     void define(const std::vector<script::CToken>& tokens, const script::CToken& hash,
                 bool writesRow, int lastLine);
+    void sameAsMember(const script::CMacro& macro, std::string_view name, int line);
 
     script::CSource m_source;
     script::CLexer m_lexer;

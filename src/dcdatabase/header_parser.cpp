@@ -88,6 +88,10 @@ public:
             row.line = line;
             return;
         }
+        // A macro of a member's name and value: the member's row stands for both.
+        if (const ScanRow* member = m_parser.m_rows.findName(name);
+            member && !member->fromDefine && member->name == name && member->id == value)
+            return;
         m_parser.m_defineRows.emplace(name, m_parser.m_rows.rows().size());
         ScanRow row;
         row.name = name;

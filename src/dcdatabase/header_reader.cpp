@@ -241,6 +241,8 @@ void FileReader::define(const std::vector<CToken>& tokens, const CToken& hash, b
     }
     script::CMacro& macro = m_symbols.define(nameToken.text, value, hash.line);
     macro.hasParameters = hasParameters;
+    if (!hasParameters && m_symbols.constant(nameToken.text))
+        sameAsMember(macro, nameToken.text, lastLine);
     if (!writesRow)
         return;
     if (hasParameters) {
@@ -263,6 +265,23 @@ void FileReader::define(const std::vector<CToken>& tokens, const CToken& hash, b
         fail(lastLine, QStringLiteral("'%1' cannot be evaluated: %2")
                            .arg(latin1(value).simplified(), error.text));
     }
+}
+
+// From its #define on, C reads the member's name as the macro's value: the data container,
+// which holds one id a name, could take the member's where the build takes the macro's.
+void FileReader::sameAsMember(const script::CMacro& macro, std::string_view name, int line) {
+    const script::CInt member = *m_symbols.constant(name);
+    const QString where = m_symbols.constantWhere(name)->text();
+    std::optional<std::int64_t> value;
+    try {
+        value = script::evaluateMacro(macro, m_symbols).value();
+    } catch (const script::CError&) {
+    }
+    if (value && value == member.value())
+        return;
+    fail(line, QStringLiteral("%1 is defined as a macro with another value than the member %1 "
+                              "(%2, id %3): the data container holds one id for a name")
+                   .arg(latin1(name), where, member.text()));
 }
 
 qint32 FileReader::storedId(const script::CInt& value, const QString& name, int line) {

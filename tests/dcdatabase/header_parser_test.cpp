@@ -185,12 +185,16 @@ void HeaderParserTest::definesGiveConstants_data() {
         << QStringList{"FIRST_X=1 INSTRUCTION/~ {~|~} @2", "LAST_X=2 CONSTANT/~ {~|~} @3"};
     QTest::newRow("a macro's value follows the macros it names")
         << section("global types",
-                   "enum { X = 5 };\n#define SELF (X + 1)\n#define X (X + 1)\n"
-                   "enum { A = X, B = SELF };\n#define ONE 1\n#define TWO (ONE + 1)\n"
+                   "enum { X = 5 };\n#define X X\n#define Y (X + 1)\n#define Z (Y + X)\n"
+                   "enum { A = X, B = Z };\n#define ONE 1\n#define TWO (ONE + 1)\n"
                    "enum { D = TWO };\n#undef ONE\n#define ONE 10") +
                constants("#define C TWO")
-        << QStringList{"X=5 ?/~ {|} @2", "A=6 ?/~ {|} @5", "B=7 ?/~ {|} @5", "D=2 ?/~ {|} @8",
-                       "C=11 CONSTANT/~ {~|~} @13"};
+        << QStringList{"X=5 ?/~ {|} @2", "A=5 ?/~ {|} @6", "B=11 ?/~ {|} @6", "D=2 ?/~ {|} @9",
+                       "C=11 CONSTANT/~ {~|~} @14"};
+    QTest::newRow("a macro of a member's name and value: the member's row alone")
+        << section("alarms", "enum { M = 3 };") +
+               constants("#define M (1 + 2)\nenum { K = 4 };\n#define K 4u\n#define N (M + K)")
+        << QStringList{"M=3 ?/~ {|} @2", "K=4 CONSTANT/~ {~|~} @7", "N=7 CONSTANT/~ {~|~} @8"};
     QTest::newRow("the same definition again gives no second row")
         << constants("#define A (1 + 2)\n#define A  (1 +  2)")
         << QStringList{"A=3 CONSTANT/~ {~|~} @2"};
@@ -612,6 +616,11 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << section("alarms", "#define A 1\nenum { A };") << 0
         << "library.h, line 3: the member A has the name of the macro defined at library.h, "
            "line 2, whose value C puts in its place"
+        << none;
+    QTest::newRow("macro named as a member, with another value")
+        << section("global types", "enum { A };\n#define A 1") << 0
+        << "library.h, line 3: A is defined as a macro with another value than the member A "
+           "(library.h, line 2, id 0): the data container holds one id for a name"
         << none;
     QTest::newRow("members without a comma between them")
         << section("alarms", "enum {\nA\nB\n};") << 0

@@ -20,6 +20,9 @@ public:
     template <typename T, size_t N> const T& pick(const T (&list)[N]) {
         return list[size_t(below(int(N)))];
     }
+    template <typename T> const T& pick(const std::vector<T>& list) {
+        return list[size_t(below(int(list.size())))];
+    }
 
 private:
     std::mt19937_64 m_engine;
@@ -97,6 +100,25 @@ struct Symbol {
     std::string name;
     Value value;
     int binding = 100; // of a macro's value
+    bool member = false;
+};
+
+// A macro that brings an operator and its right operand: "#define TIMES_3 * 3".
+struct OperatorMacro {
+    std::string name;
+    std::string op;
+    int precedence;
+    Expr operand;
+};
+
+// A macro of two constants and an operator between them, whose text an operator macro
+// after its name splits: "LOOSE TIMES_3" is "1 + 2 * 3".
+struct LooseMacro {
+    std::string name;
+    Expr left;
+    std::string op;
+    int precedence;
+    Expr right;
 };
 
 // What stands beside an operand: how tightly an operand must bind for the operators on its
@@ -272,6 +294,18 @@ private:
     }
 
     std::optional<Expr> binary(int depth, Around around) {
+        if (!m_operatorMacros.empty() && m_random.chance(15)) {
+            // a followed by a macro that brings the operator and b
+            const OperatorMacro& m = m_random.pick(m_operatorMacros);
+            Expr a = operand(m.precedence, depth - 1, {around.left, m.precedence});
+            const std::optional<Value> r = computed(m.op, a.value, m.operand.value);
+            if (!r || m.precedence < around.right)
+                return std::nullopt;
+            a.tokens.push_back(m.name);
+            a.value = *r;
+            a.binding = m.precedence;
+            return a;
+        }
         const BinaryOperator& op = m_random.pick(kOperators);
         const std::string o = op.text;
         const Expr a = operand(op.precedence, depth - 1, {around.left, op.precedence});
@@ -356,6 +390,10 @@ private:
 
     Expr leaf(Around around) {
         const int r = m_random.below(10);
+        if (r == 5 && !m_looseMacros.empty() && !m_operatorMacros.empty()) {
+            if (const std::optional<Expr> split = splitLooseMacro(around))
+                return *split;
+        }
         if (r >= 7 && !m_symbols.empty()) {
             const Symbol& s = m_symbols[size_t(m_random.below(int(m_symbols.size())))];
             const bool whole = s.binding >= around.left && s.binding >= around.right;
@@ -377,6 +415,27 @@ private:
                    : kind < 19 ? Int128(m_random.below(0x7FFFFFFF))
                                : (Int128(1) << 40) + m_random.below(1000);
         return literal(v);
+    }
+
+    // A loose macro's name and an operator macro's that binds more tightly: C reads the
+    // operator's right operand into the loose macro's right constant.
+    std::optional<Expr> splitLooseMacro(Around around) {
+        const LooseMacro& loose = m_random.pick(m_looseMacros);
+        const OperatorMacro& m = m_random.pick(m_operatorMacros);
+        if (m.precedence <= loose.precedence)
+            return std::nullopt;
+        const std::optional<Value> right = computed(m.op, loose.right.value, m.operand.value);
+        if (!right)
+            return std::nullopt;
+        const std::optional<Value> value = computed(loose.op, loose.left.value, *right);
+        if (!value)
+            return std::nullopt;
+        Expr e;
+        e.tokens = {loose.name, m.name};
+        e.value = *value;
+        e.binding = loose.precedence;
+        const bool whole = e.binding >= around.left && e.binding >= around.right;
+        return whole ? e : bracketed(e);
     }
 
     // The value as an integer constant in a random base with a random suffix.
@@ -519,6 +578,15 @@ private:
         static const char* const directives[] = {"#define",   "#define",  "#\tdefine",
                                                  "  #define", "# define", "\t#  define"};
         static const char* const apart[] = {" ", " ", "\t", "\t\t", "  "};
+        if (!rowSection) {
+            const int r = m_random.below(10);
+            if (r < 2)
+                return operatorMacro();
+            if (r < 4)
+                return looseMacro();
+            if (r < 5)
+                return memberMacro();
+        }
         Expr value = expression(m_random.below(5));
         if (!rowSection && !fitsInt(value.value))
             value = literal(m_random.below(100));
@@ -529,6 +597,46 @@ private:
             s += " // " + words();
         m_symbols.push_back({name, value.value, value.binding});
         return s + newline();
+    }
+
+    std::string operatorMacro() {
+        const BinaryOperator& op = m_random.pick(kOperators);
+        const bool shift = std::string(op.text) == "<<" || std::string(op.text) == ">>";
+        OperatorMacro m{newName(), op.text, op.precedence,
+                        literal(1 + m_random.below(shift ? 7 : 100))};
+        const std::string s = "#define " + m.name + " " + m.op + " " + m.operand.tokens.front();
+        m_operatorMacros.push_back(std::move(m));
+        return s + newline();
+    }
+
+    std::string looseMacro() {
+        const BinaryOperator& op = m_random.pick(kOperators);
+        LooseMacro m{newName(), literal(m_random.below(1000)), op.text, op.precedence,
+                     literal(m_random.below(100))};
+        const std::optional<Value> value = computed(m.op, m.left.value, m.right.value);
+        if (!value || !fitsInt(*value))
+            return operatorMacro();
+        const std::string s = "#define " + m.name + " " + m.left.tokens.front() + " " + m.op + " " +
+                              m.right.tokens.front();
+        m_symbols.push_back({m.name, *value, m.precedence});
+        m_looseMacros.push_back(std::move(m));
+        return s + newline();
+    }
+
+    // A macro of a member's name that gives the member: C reads the name as before.
+    std::string memberMacro() {
+        std::vector<Symbol*> members;
+        for (Symbol& symbol : m_symbols) {
+            if (symbol.member)
+                members.push_back(&symbol);
+        }
+        if (members.empty())
+            return operatorMacro();
+        Symbol& member = *m_random.pick(members);
+        member.member = false; // defined once: another text would be another definition
+        const std::string name = member.name;
+        return "#define " + name + " " + (m_random.chance(50) ? name : "(" + name + ")") +
+               newline();
     }
 
     std::string enumeration() {
@@ -563,7 +671,7 @@ private:
                 member.push_back(",");
             s += gap(last, member.front(), false) + written(member, false);
             last = member.back();
-            m_symbols.push_back({member.front(), value, kPrimary});
+            m_symbols.push_back({member.front(), value, kPrimary, true});
             previous = value.v;
             if (last == "," && m_random.chance(5)) {
                 s += newline() + define(false);
@@ -619,6 +727,8 @@ private:
 
     Random m_random;
     std::vector<Symbol> m_symbols;
+    std::vector<OperatorMacro> m_operatorMacros;
+    std::vector<LooseMacro> m_looseMacros;
     int m_names = 0;
 };
 

@@ -10,8 +10,8 @@ namespace pxu::test {
 // braces on any line, tagged and untagged enumerations with and without typedef or an
 // attribute, comments in every place, #define values continued over lines, and constant
 // expressions with each of C's integer operators, casts, suffixes, hexadecimal, octal,
-// binary and character constants, and the names defined before them. The same seed gives
-// the same files.
+// binary and character constants, and the names defined before them, macros that bring
+// an operator among them and macros of a member's name. The same seed gives the same files.
 struct RandomHeaders {
     QByteArray global;
     QByteArray library;

@@ -239,7 +239,8 @@ private:
             return std::nullopt;
         const CToken& after = m_tokens.peekSecond();
         const int right = after.is('?') ? 1 : precedenceOf(after);
-        if (right > value.binding) {
+        // A name after it may be a macro that brings an operator binding more tightly.
+        if (right > value.binding || after.kind == CToken::Kind::Identifier) {
             // Reading on may have passed an #undef of it: C expanded it where it stands.
             m_tokens.expandHeld(*macro);
             return std::nullopt;

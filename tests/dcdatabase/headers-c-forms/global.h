@@ -3,6 +3,11 @@
 #ifndef GLOBAL_H
 #define GLOBAL_H
 
+// scanStart: global types
+#define TIMES_TWO * 2
+#define PLUS_ONE + 1
+// scanEnd
+
 // scanStart: global constants
 #define	PARAMETER_OFFSET_1024	0
 #define	MAX_NO_OF_CYL		14u
@@ -19,6 +24,10 @@
 #define LONG_EXPRESSION (MAX_NO_OF_CYL * 2 \
                          - 1)
 #  define SIGNED_HALF (-7 / 2)
+#define SUM_TIMES LIST_LENGTH TIMES_TWO
+#define SUM_PLUS (LIST_LENGTH PLUS_ONE)
+#define SHIFTED LIST_LENGTH << 2 TIMES_TWO
+#define SUM_TIMES_B (LIST_BYTES TIMES_TWO)
 // scanEnd
 
 #endif

@@ -11,6 +11,10 @@ typedef enum
 } almDelay_t;
 // scanEnd
 
+// scanStart: global constants
+#define ALM_DLY_5S ALM_DLY_5S	/* C reads the member; one row */
+// scanEnd
+
 // scanStart: global types
 enum parImo_tag {
 	IMO_MODE_OFF = 500,

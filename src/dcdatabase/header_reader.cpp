@@ -68,6 +68,31 @@ std::string_view spanOf(const std::string& text, const CToken& first, const CTok
     return std::string_view(text).substr(first.offset, last.offset + last.size - first.offset);
 }
 
+// A trigraph in the text: "??=" for "#" and the like, or "??/" ending a line, which joins it
+// to the next as a backslash does. Read so or left as written by the compiler's mode (ISO
+// C or its own dialect): the scan cannot know which the control software is built with.
+std::optional<size_t> trigraphIn(std::string_view text, bool comment) {
+    for (size_t at = text.find("??"); at != std::string_view::npos; at = text.find("??", at + 1)) {
+        if (at + 2 >= text.size())
+            break;
+        const char c = text[at + 2];
+        if (!comment && std::string_view("=()/'<>!-").find(c) != std::string_view::npos)
+            return at;
+        if (c == '/') {
+            const size_t after = text.find_first_not_of(" \t\f\v", at + 3);
+            if (after == std::string_view::npos || text[after] == '\n')
+                return at;
+        }
+    }
+    return std::nullopt;
+}
+
+QString trigraphMeaning(char c) {
+    static constexpr std::string_view from = "=()/'<>!-";
+    static constexpr std::string_view to = "#[]\\^{}|~";
+    return QString(QLatin1Char(to[from.find(c)]));
+}
+
 bool sameTokens(const std::vector<CToken>& a, const std::vector<CToken>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CToken& x, const CToken& y) {
         return x.kind == y.kind && x.text == y.text && x.spaceBefore == y.spaceBefore;
@@ -113,6 +138,22 @@ CToken FileReader::raw() {
         fail(token.line,
              QStringLiteral("the block comment that begins here is not closed at the end of "
                             "the file"));
+    if (m_scanning) {
+        // A comment ends at its line end (or "*/"), which a trigraph may take; other tokens
+        // hold the trigraph within, or begin with it as "?" does.
+        const std::string_view text =
+            token.kind == CToken::Kind::Comment
+                ? std::string_view(m_source.text()).substr(token.offset, token.size + 1)
+                : std::string_view(m_source.text()).substr(token.offset);
+        const std::string_view within =
+            token.is('?') ? text.substr(0, 3) : text.substr(0, token.size + 1);
+        if (const auto at = trigraphIn(within, token.kind == CToken::Kind::Comment))
+            fail(m_source.lineAt(token.offset + *at),
+                 QStringLiteral("\"%1\" is a trigraph, which a C compiler reads as \"%2\" or "
+                                "leaves as written by its mode: the scan cannot know which the "
+                                "control software is built with")
+                     .arg(latin1(within.substr(*at, 3)), trigraphMeaning(within[*at + 2])));
+    }
     return token;
 }
 

@@ -650,6 +650,24 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << "library.h, line 3: the block comment that begins here is not closed at the end of "
            "the file"
         << none;
+    QTest::newRow("trigraph for a directive's \"#\"")
+        << constants("#define A 1\n??=define B 2") << 0
+        << "library.h, line 3: \"??=\" is a trigraph, which a C compiler reads as \"#\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph joining the line after a comment to it")
+        << constants("#define A 1 // the first??/\n#define B 2") << 0
+        << "library.h, line 2: \"??/\" is a trigraph, which a C compiler reads as \"\\\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph in a character constant")
+        << section("alarms", "enum {\nA = '??-'\n};") << 0
+        << "library.h, line 3: \"??-\" is a trigraph, which a C compiler reads as \"~\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
     QTest::newRow("more lines than the line counter holds")
         << QByteArray("a\nb\nc\nd\n") << 32765
         << "library.h, line 3: more lines than the scan can number: with its line numbers "

@@ -176,6 +176,8 @@ void FileReader::comment(const CToken& token) {
         return;
     // "// scanStart" and "// scanEnd": the comment's text after its "//".
     if (token.text.starts_with(" scanStart")) {
+        if (inSkippedGroup())
+            return; // C reads nothing of the section
         m_scanning = true;
         const QString text = sectionText(token.text.substr(10));
         if (const std::optional<int> named = sectionNumber(text))
@@ -195,8 +197,11 @@ void FileReader::run() {
         const CToken token = code();
         if (token.kind == CToken::Kind::End)
             break;
-        if (!m_scanning)
+        if (!m_scanning) {
+            if (token.is('#') && token.lineStart)
+                conditionalOutside(token);
             continue;
+        }
         if (token.is('#') && token.lineStart)
             directive(token);
         else if (token.kind == CToken::Kind::Identifier && token.text == "enum")
@@ -206,10 +211,9 @@ void FileReader::run() {
     }
 }
 
-int FileReader::directive(const CToken& hash) {
-    const int section = m_section;
+std::vector<CToken> FileReader::directiveTokens(const CToken& hash, int& lastLine) {
     std::vector<CToken> tokens;
-    int lastLine = hash.line;
+    lastLine = hash.line;
     for (;;) {
         const CToken token = raw();
         if (token.kind == CToken::Kind::Comment) {
@@ -229,6 +233,69 @@ int FileReader::directive(const CToken& hash) {
         tokens.push_back(token);
         lastLine = token.endLine;
     }
+    return tokens;
+}
+
+// Outside the sections the scan follows the conditionals whose branch C takes whatever the
+// build defines (#if 0, #if 1), so that a section in a branch C skips gives nothing.
+void FileReader::conditionalOutside(const CToken& hash) {
+    int lastLine = 0;
+    const std::vector<CToken> tokens = directiveTokens(hash, lastLine);
+    if (tokens.empty() || tokens[0].kind != CToken::Kind::Identifier)
+        return;
+    const std::string_view name = tokens[0].text;
+    // The branch a condition takes: nothing where the build's macros decide it.
+    const auto known = [&]() -> std::optional<bool> {
+        if (tokens.size() != 2 || tokens[1].kind != CToken::Kind::Number)
+            return std::nullopt;
+        try {
+            return !script::integerConstant(tokens[1].text).isZero();
+        } catch (const script::CError&) {
+            return std::nullopt;
+        }
+    };
+    if (name == "if" || name == "ifdef" || name == "ifndef") {
+        Group group;
+        const std::optional<bool> taken = name == "if" ? known() : std::nullopt;
+        group.state = inSkippedGroup() ? Group::Skipped
+                      : !taken         ? Group::Unknown
+                      : *taken         ? Group::Taken
+                                       : Group::Skipped;
+        group.branchTaken = taken.value_or(false);
+        group.undecided = !taken && !inSkippedGroup();
+        group.insideSkipped = inSkippedGroup();
+        m_groups.push_back(group);
+    } else if (m_groups.empty()) {
+        return;
+    } else if (name == "elif" || name == "else") {
+        Group& group = m_groups.back();
+        if (group.insideSkipped || group.branchTaken) {
+            group.state = Group::Skipped;
+            return;
+        }
+        const std::optional<bool> taken = name == "else" ? std::optional(true) : known();
+        if (taken && !*taken) {
+            group.state = Group::Skipped;
+            return;
+        }
+        // Taken, unless a branch before that the build decides is.
+        group.branchTaken = taken.has_value();
+        group.undecided = group.undecided || !taken;
+        group.state = group.undecided ? Group::Unknown : Group::Taken;
+    } else if (name == "endif") {
+        m_groups.pop_back();
+    }
+}
+
+bool FileReader::inSkippedGroup() const {
+    return std::any_of(m_groups.begin(), m_groups.end(),
+                       [](const Group& g) { return g.state == Group::Skipped; });
+}
+
+int FileReader::directive(const CToken& hash) {
+    const int section = m_section;
+    int lastLine = 0;
+    const std::vector<CToken> tokens = directiveTokens(hash, lastLine);
     if (tokens.empty() || tokens[0].kind == CToken::Kind::Number)
         return lastLine; // the null directive, or a line marker
     const std::string_view name = tokens[0].text;

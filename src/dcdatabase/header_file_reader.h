@@ -45,6 +45,18 @@ public:
     [[noreturn]] static void fail(int line, const QString& text);
 
 private:
+    // A conditional group outside the sections, as far as the scan can tell its branch.
+    struct Group {
+        enum State { Taken, Skipped, Unknown } state = Unknown;
+        bool branchTaken = false;   // a branch before or now is the one C takes
+        bool undecided = false;     // a branch before or now depends on the build
+        bool insideSkipped = false; // C skips the whole group
+    };
+
+    // The tokens of a directive after its "#", to the end of its logical line.
+    std::vector<script::CToken> directiveTokens(const script::CToken& hash, int& lastLine);
+    void conditionalOutside(const script::CToken& hash);
+    bool inSkippedGroup() const;
     void typeDefinition();
     // The type of the enumeration it defines; nothing when it only names one.
     std::optional<EnumerationType> enumeration(const script::CToken& keyword);
@@ -62,6 +74,7 @@ private:
     script::CToken m_pushedToken;
     bool m_pushed = false;
     bool m_scanning = false;
+    std::vector<Group> m_groups;
     int m_section = 0;
     size_t m_reported = 0;
     size_t m_progressStep = 1;

@@ -68,6 +68,31 @@ std::string_view spanOf(const std::string& text, const CToken& first, const CTok
     return std::string_view(text).substr(first.offset, last.offset + last.size - first.offset);
 }
 
+// A trigraph in the text: "??=" for "#" and the like, or "??/" ending a line, which joins it
+// to the next as a backslash does. Read so or left as written by the compiler's mode (ISO
+// C or its own dialect): the scan cannot know which the control software is built with.
+std::optional<size_t> trigraphIn(std::string_view text, bool comment) {
+    for (size_t at = text.find("??"); at != std::string_view::npos; at = text.find("??", at + 1)) {
+        if (at + 2 >= text.size())
+            break;
+        const char c = text[at + 2];
+        if (!comment && std::string_view("=()/'<>!-").find(c) != std::string_view::npos)
+            return at;
+        if (c == '/') {
+            const size_t after = text.find_first_not_of(" \t\f\v", at + 3);
+            if (after == std::string_view::npos || text[after] == '\n')
+                return at;
+        }
+    }
+    return std::nullopt;
+}
+
+QString trigraphMeaning(char c) {
+    static constexpr std::string_view from = "=()/'<>!-";
+    static constexpr std::string_view to = "#[]\\^{}|~";
+    return QString(QLatin1Char(to[from.find(c)]));
+}
+
 bool sameTokens(const std::vector<CToken>& a, const std::vector<CToken>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const CToken& x, const CToken& y) {
         return x.kind == y.kind && x.text == y.text && x.spaceBefore == y.spaceBefore;
@@ -113,6 +138,22 @@ CToken FileReader::raw() {
         fail(token.line,
              QStringLiteral("the block comment that begins here is not closed at the end of "
                             "the file"));
+    if (m_scanning) {
+        // A comment ends at its line end (or "*/"), which a trigraph may take; other tokens
+        // hold the trigraph within, or begin with it as "?" does.
+        const std::string_view text =
+            token.kind == CToken::Kind::Comment
+                ? std::string_view(m_source.text()).substr(token.offset, token.size + 1)
+                : std::string_view(m_source.text()).substr(token.offset);
+        const std::string_view within =
+            token.is('?') ? text.substr(0, 3) : text.substr(0, token.size + 1);
+        if (const auto at = trigraphIn(within, token.kind == CToken::Kind::Comment))
+            fail(m_source.lineAt(token.offset + *at),
+                 QStringLiteral("\"%1\" is a trigraph, which a C compiler reads as \"%2\" or "
+                                "leaves as written by its mode: the scan cannot know which the "
+                                "control software is built with")
+                     .arg(latin1(within.substr(*at, 3)), trigraphMeaning(within[*at + 2])));
+    }
     return token;
 }
 
@@ -135,6 +176,8 @@ void FileReader::comment(const CToken& token) {
         return;
     // "// scanStart" and "// scanEnd": the comment's text after its "//".
     if (token.text.starts_with(" scanStart")) {
+        if (inSkippedGroup())
+            return; // C reads nothing of the section
         m_scanning = true;
         const QString text = sectionText(token.text.substr(10));
         if (const std::optional<int> named = sectionNumber(text))
@@ -154,8 +197,11 @@ void FileReader::run() {
         const CToken token = code();
         if (token.kind == CToken::Kind::End)
             break;
-        if (!m_scanning)
+        if (!m_scanning) {
+            if (token.is('#') && token.lineStart)
+                conditionalOutside(token);
             continue;
+        }
         if (token.is('#') && token.lineStart)
             directive(token);
         else if (token.kind == CToken::Kind::Identifier && token.text == "enum")
@@ -165,10 +211,9 @@ void FileReader::run() {
     }
 }
 
-int FileReader::directive(const CToken& hash) {
-    const int section = m_section;
+std::vector<CToken> FileReader::directiveTokens(const CToken& hash, int& lastLine) {
     std::vector<CToken> tokens;
-    int lastLine = hash.line;
+    lastLine = hash.line;
     for (;;) {
         const CToken token = raw();
         if (token.kind == CToken::Kind::Comment) {
@@ -188,6 +233,69 @@ int FileReader::directive(const CToken& hash) {
         tokens.push_back(token);
         lastLine = token.endLine;
     }
+    return tokens;
+}
+
+// Outside the sections the scan follows the conditionals whose branch C takes whatever the
+// build defines (#if 0, #if 1), so that a section in a branch C skips gives nothing.
+void FileReader::conditionalOutside(const CToken& hash) {
+    int lastLine = 0;
+    const std::vector<CToken> tokens = directiveTokens(hash, lastLine);
+    if (tokens.empty() || tokens[0].kind != CToken::Kind::Identifier)
+        return;
+    const std::string_view name = tokens[0].text;
+    // The branch a condition takes: nothing where the build's macros decide it.
+    const auto known = [&]() -> std::optional<bool> {
+        if (tokens.size() != 2 || tokens[1].kind != CToken::Kind::Number)
+            return std::nullopt;
+        try {
+            return !script::integerConstant(tokens[1].text).isZero();
+        } catch (const script::CError&) {
+            return std::nullopt;
+        }
+    };
+    if (name == "if" || name == "ifdef" || name == "ifndef") {
+        Group group;
+        const std::optional<bool> taken = name == "if" ? known() : std::nullopt;
+        group.state = inSkippedGroup() ? Group::Skipped
+                      : !taken         ? Group::Unknown
+                      : *taken         ? Group::Taken
+                                       : Group::Skipped;
+        group.branchTaken = taken.value_or(false);
+        group.undecided = !taken && !inSkippedGroup();
+        group.insideSkipped = inSkippedGroup();
+        m_groups.push_back(group);
+    } else if (m_groups.empty()) {
+        return;
+    } else if (name == "elif" || name == "else") {
+        Group& group = m_groups.back();
+        if (group.insideSkipped || group.branchTaken) {
+            group.state = Group::Skipped;
+            return;
+        }
+        const std::optional<bool> taken = name == "else" ? std::optional(true) : known();
+        if (taken && !*taken) {
+            group.state = Group::Skipped;
+            return;
+        }
+        // Taken, unless a branch before that the build decides is.
+        group.branchTaken = taken.has_value();
+        group.undecided = group.undecided || !taken;
+        group.state = group.undecided ? Group::Unknown : Group::Taken;
+    } else if (name == "endif") {
+        m_groups.pop_back();
+    }
+}
+
+bool FileReader::inSkippedGroup() const {
+    return std::any_of(m_groups.begin(), m_groups.end(),
+                       [](const Group& g) { return g.state == Group::Skipped; });
+}
+
+int FileReader::directive(const CToken& hash) {
+    const int section = m_section;
+    int lastLine = 0;
+    const std::vector<CToken> tokens = directiveTokens(hash, lastLine);
     if (tokens.empty() || tokens[0].kind == CToken::Kind::Number)
         return lastLine; // the null directive, or a line marker
     const std::string_view name = tokens[0].text;

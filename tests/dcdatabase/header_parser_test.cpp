@@ -489,6 +489,19 @@ void HeaderParserTest::conditionalsInsideAScannedSectionFail_data() {
         << QByteArray("#ifndef H\n#define H\n#if SIM\n") + enumeration("A,\nB,") + "#else\n" +
                constants("#define C 1") + "#endif\n#endif\n"
         << QString() << QStringList{"A=0 ?/~ {|} @7", "B=1 ?/~ {|} @8", "C=1 CONSTANT/~ {~|~} @13"};
+    QTest::newRow("a section in a branch C skips gives nothing")
+        << QByteArray("#ifndef H\n#define H\n#if 0\n") + enumeration("A,\nB,") + "#else\n" +
+               constants("#define C 1") + "#endif\n#endif\n"
+        << QString() << QStringList{"C=1 CONSTANT/~ {~|~} @13"};
+    QTest::newRow("sections in the branches after the one C takes give nothing")
+        << QByteArray("#if 1\n") + constants("#define C 1") + "#elif 1\n" +
+               constants("#define C 2") + "#else\n" + constants("#define C 3") + "#endif\n"
+        << QString() << QStringList{"C=1 CONSTANT/~ {~|~} @3"};
+    QTest::newRow("a section in a branch C skips, whatever the build defines")
+        << QByteArray("#ifdef SIM\n#elif 0\n") + constants("#define C 1") + "#elif 1\n#if SIM\n" +
+               "#else\n#endif\n#else\n" + constants("#define C 2") + "#endif\n" +
+               constants("#define D 3")
+        << QString() << QStringList{"D=3 CONSTANT/~ {~|~} @16"};
     QTest::newRow("in a comment nothing changes")
         << enumeration("A,\n// #ifdef SIM\n/*\n#else\n*/\nB, /* #endif */") << QString()
         << QStringList{"A=0 ?/~ {|} @4", "B=1 ?/~ {|#endif} @9"};
@@ -649,6 +662,24 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << QByteArray("// scanStart: alarms\n\n/* one\ntwo\n// scanEnd\n") << 0
         << "library.h, line 3: the block comment that begins here is not closed at the end of "
            "the file"
+        << none;
+    QTest::newRow("trigraph for a directive's \"#\"")
+        << constants("#define A 1\n?\?=define B 2") << 0
+        << "library.h, line 3: \"?\?=\" is a trigraph, which a C compiler reads as \"#\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph joining the line after a comment to it")
+        << constants("#define A 1 // the first?\?/\n#define B 2") << 0
+        << "library.h, line 2: \"?\?/\" is a trigraph, which a C compiler reads as \"\\\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph in a character constant")
+        << section("alarms", "enum {\nA = '?\?-'\n};") << 0
+        << "library.h, line 3: \"?\?-\" is a trigraph, which a C compiler reads as \"~\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
         << none;
     QTest::newRow("more lines than the line counter holds")
         << QByteArray("a\nb\nc\nd\n") << 32765

@@ -21,4 +21,10 @@
 #define NO_OF_TEMPS (MAX_CYL + 1)   // one a cylinder and the average
 // scanEnd
 
+#if 0
+// scanStart: global constants
+#define MAX_CYL 16                  /* the larger engines, no longer built */
+// scanEnd
+#endif
+
 #endif

@@ -54,6 +54,11 @@ struct Job {
     Step succeeded;
     bool writesItself = false; // copies or writes a file through our own code
     bool toldInList = true;    // the list tells the failure as the box does
+    // Besides the working copy and the newest version: a version the job writes into
+    // whatever its end, and files it has written whole before it writes the working copy,
+    // which a try that cannot write the working copy may have changed.
+    QString writtenVersion = {};
+    QStringList beforeTheWorkingCopy = {};
 };
 
 void typeHullNumber(DcBuilder& builder, const QString& hull) {
@@ -161,6 +166,25 @@ QMap<QString, Job> jobs() {
                         QVERIFY(t.builder.messages().lines().filter(dc::kCannotBeBuilt).isEmpty());
                     },
                     true};
+    // The build tab's copy of an edit, built: the group CRCs go into the working copy too.
+    all["Build of the build tab's copy"] = {
+        [](Try& t) {
+            open(t);
+            typeHullNumber(t.builder, QStringLiteral("H-9"));
+            t.builder.tabAction_Click(tabBuild);
+            QCOMPARE(t.builder.chosenDcFile(), t.version(5));
+        },
+        [](Try& t) { t.builder.cmdBuild_Click(); },
+        [](Try& t) {
+            QVERIFY(QFileInfo(t.path(dc::kDownloadFile)).size() > 1000);
+            QVERIFY(t.builder.messages().lines().filter(dc::kCannotBeBuilt).isEmpty());
+            QVERIFY(folderState(t.folder).value(DcFixture::versionName(5)) ==
+                    folderState(t.folder).value(QFileInfo(t.builder.tempDcFile()).fileName()));
+        },
+        true,
+        true,
+        DcFixture::versionName(5),
+        {dc::kDownloadFile}};
     all["Report"] = {open, [](Try& t) { t.builder.cmdReport_Click(); },
                      [](Try& t) {
                          QVERIFY(wholeDatabase(t.path("DORN Update Tool-PXU-DC-004.rep")));
@@ -273,15 +297,17 @@ void DcBuilderDiskFullTest::fullDiskIsToldInOneBoxAndLosesNothing() {
             QVERIFY2(!lines.filter(file).isEmpty(), qPrintable(told));
         // A failed job saves no version (a scan or an import may have saved its own, and
         // then found no room for the fresh working copy); what was there stays.
+        const bool workingCopyUnwritten =
+            file.startsWith(QDir::toNativeSeparators(t.builder.tempDcFile()) + u' ');
         if (!lines.filter(QStringLiteral("Result saved in new DC-Version")).isEmpty())
-            QVERIFY2(file.startsWith(QDir::toNativeSeparators(t.builder.tempDcFile()) + u' '),
-                     qPrintable(told));
+            QVERIFY2(workingCopyUnwritten, qPrintable(told));
         const auto after = folderState(folder);
         // The session's own lock goes with the builder, which a failed job may have closed.
         for (auto [name, digest] : before.asKeyValueRange()) {
             if (name != QLatin1String("DORN Update Tool-PXU-DC-temp.md") &&
                 name != QLatin1String("DORN Update Tool-PXU-DC-004.mdb") &&
-                name != FolderLock::fileName())
+                name != FolderLock::fileName() && name != what.writtenVersion &&
+                !(workingCopyUnwritten && what.beforeTheWorkingCopy.contains(name)))
                 QVERIFY2(after.value(name) == digest, qPrintable(name));
         }
         t.builder.unload();

@@ -56,6 +56,8 @@ private:
     // The tokens of a directive after its "#", to the end of its logical line.
     std::vector<script::CToken> directiveTokens(const script::CToken& hash, int& lastLine);
     void conditionalOutside(const script::CToken& hash);
+    // Fails where the token is a macro that brings an enumeration, or braces too.
+    void noEnumerationThroughMacro(const script::CToken& token, bool braces);
     bool inSkippedGroup() const;
     void typeDefinition();
     // The type of the enumeration it defines; nothing when it only names one.

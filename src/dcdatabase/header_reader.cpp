@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace pxu::dc {
 
@@ -208,6 +209,35 @@ void FileReader::run() {
             enumeration(token);
         else if (token.kind == CToken::Kind::Identifier && token.text == "typedef")
             typeDefinition();
+        else if (token.kind == CToken::Kind::Identifier)
+            noEnumerationThroughMacro(token, false);
+    }
+}
+
+// C reads an enumeration, or a part of one, that a macro brings as any other; the scan reads
+// them as written only, and would miss its members.
+void FileReader::noEnumerationThroughMacro(const CToken& token, bool braces) {
+    const script::CMacro* macro = m_symbols.macro(token.text);
+    if (!macro)
+        return;
+    std::unordered_set<const script::CMacro*> seen{macro};
+    std::vector<const script::CMacro*> open{macro};
+    while (!open.empty()) {
+        const script::CMacro* next = open.back();
+        open.pop_back();
+        for (const CToken& t : next->tokens) {
+            if ((braces && (t.is('{') || t.is('}'))) ||
+                (t.kind == CToken::Kind::Identifier && t.text == "enum"))
+                fail(token.line, QStringLiteral("the macro %1 brings \"%2\" into the section: the "
+                                                "scan reads enumerations as written, not "
+                                                "through macros")
+                                     .arg(latin1(token.text), latin1(t.text)));
+            if (t.kind != CToken::Kind::Identifier)
+                continue;
+            if (const script::CMacro* inner = m_symbols.macro(t.text);
+                inner && seen.insert(inner).second)
+                open.push_back(inner);
+        }
     }
 }
 
@@ -456,8 +486,12 @@ std::optional<EnumerationType> FileReader::enumeration(const CToken& keyword) {
     // The tag, and the compiler's attributes (enum __attribute__((packed)) {...}).
     bool packed = false;
     CToken token = afterAttributes(code(), packed);
-    if (token.kind == CToken::Kind::Identifier)
+    if (token.kind == CToken::Kind::Identifier) {
+        noEnumerationThroughMacro(token, true);
         token = afterAttributes(code(), packed);
+    }
+    if (token.kind == CToken::Kind::Identifier)
+        noEnumerationThroughMacro(token, true);
     if (!token.is('{')) {
         pushBack(token); // the name of an enumeration type, not its definition
         return std::nullopt;

@@ -202,6 +202,10 @@ void HeaderParserTest::definesGiveConstants_data() {
         << QByteArray("#define OUT (1 / 0)\n") +
                constants("#include \"x.h\"\n#pragma once\nint x;\n// #define B 2\n#define C 3")
         << QStringList{"C=3 CONSTANT/~ {~|~} @7"};
+    QTest::newRow("a macro of braces that no enumeration takes passes")
+        << section("global variables", "#define INIT { 1, 2 }\nconst int t[2] = INIT;") +
+               constants("#define C 3")
+        << QStringList{"C=3 CONSTANT/~ {~|~} @6"};
     QTest::newRow("defined again after #undef: one row, of the value where it is used")
         << constants("#define A 1\n#define B (A + 1)\n#undef A\n#define A 5")
         << QStringList{"A=5 CONSTANT/~ {~|~} @5", "B=6 CONSTANT/~ {~|~} @3"};
@@ -653,6 +657,18 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << QByteArray("// scanStart: global constants\n#define A 1 + \\\n") << 0
         << "library.h, line 2: the #define continued here with \"\\\" is not complete at the end "
            "of the file"
+        << none;
+    QTest::newRow("a macro that brings an enumeration's brace")
+        << section("global types", "#define BEGIN {\nenum BEGIN A };") << 0
+        << "library.h, line 3: the macro BEGIN brings \"{\" into the section: the scan reads "
+           "enumerations as written, not through macros"
+        << none;
+    QTest::newRow("a macro that brings a whole enumeration through another")
+        << section("global types",
+                   "#define BODY { A, B }\n#define DECLARE typedef enum BODY\nDECLARE t;")
+        << 0
+        << "library.h, line 4: the macro DECLARE brings \"enum\" into the section: the scan "
+           "reads enumerations as written, not through macros"
         << none;
     QTest::newRow("a macro with parameters after a member")
         << section("global types", "#define F(x) x\nenum { A F(1) };") << 0

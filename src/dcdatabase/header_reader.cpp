@@ -274,12 +274,15 @@ void FileReader::conditionalOutside(const CToken& hash) {
     if (tokens.empty() || tokens[0].kind != CToken::Kind::Identifier)
         return;
     const std::string_view name = tokens[0].text;
-    // The branch a condition takes: nothing where the build's macros decide it.
+    // The branch a condition takes: nothing where a name, which the build may define, or
+    // what the scan cannot compute decides it.
     const auto known = [&]() -> std::optional<bool> {
-        if (tokens.size() != 2 || tokens[1].kind != CToken::Kind::Number)
+        const std::vector<CToken> condition(tokens.begin() + 1, tokens.end());
+        if (std::any_of(condition.begin(), condition.end(),
+                        [](const CToken& t) { return t.kind == CToken::Kind::Identifier; }))
             return std::nullopt;
         try {
-            return !script::integerConstant(tokens[1].text).isZero();
+            return !script::evaluateCondition(condition).isZero();
         } catch (const script::CError&) {
             return std::nullopt;
         }

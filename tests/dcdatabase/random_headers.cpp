@@ -689,9 +689,18 @@ private:
     // Lines that give the scan nothing; conditionals only outside its sections.
     std::string filler(bool inSection) {
         switch (m_random.below(inSection ? 4 : 5)) {
-        case 4:
-            return "#if 0" + newline() + "not C at all: " + words() + newline() + "#endif" +
-                   newline();
+        case 4: {
+            // A branch C skips whatever the build defines; a section in it gives nothing.
+            static const char* const never[] = {"0",     "(0)",           "!1",
+                                                "1 - 1", "0x10 / 3 != 5", "(1 << 31) < 0"};
+            std::string s = std::string("#if ") + m_random.pick(never) + newline();
+            if (m_random.chance(50))
+                s += "not C at all: " + words() + newline();
+            else
+                s += "// scanStart: global constants" + newline() + "#define SKIPPED_" +
+                     std::to_string(++m_names) + " 1" + newline() + "// scanEnd" + newline();
+            return s + "#endif" + newline();
+        }
         case 0:
             return "/* " + words() + newline() + "   " + words() + " */" + newline();
         case 1:

@@ -143,6 +143,10 @@ private:
 CInt evaluateConstantExpression(CExpander& tokens, CNames& names);
 // The value of the macro's expansion, its tokens to their end; kept for its later uses.
 CInt evaluateMacro(const CMacro& macro, CNames& names);
+// The value of a preprocessor condition that names nothing (#if (0), #elif 1 - 1), its
+// integers computed as intmax_t and uintmax_t, as the preprocessor computes them. Throws
+// CError.
+CInt evaluateCondition(const std::vector<CToken>& tokens);
 
 // A word of an integer type's name, as a cast writes it: a specifier (unsigned, char, ...),
 // a qualifier, a typedef name the names declare or one of the usual fixed-width ones.

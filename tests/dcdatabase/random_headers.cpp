@@ -653,11 +653,27 @@ private:
         std::string s = written(tokens, false);
         std::string last = tokens.back();
         std::optional<Int128> previous;
+        std::string before; // the macros of the members whose value a directive splits
         const int members = 1 + m_random.below(12);
         for (int i = 0; i < members; ++i) {
             std::vector<std::string> member{newName()};
             Value value{previous ? *previous + 1 : 0, Kind::Int};
-            if (m_random.chance(40) || value.v > highest(Kind::Int)) {
+            if (m_random.chance(4)) {
+                // C expands the macro before it reads the directive that changes it.
+                const std::string inner = newName();
+                const std::string outer = newName();
+                const int a = m_random.below(100);
+                const int b = m_random.below(100);
+                const int d = 1 + m_random.below(9);
+                before += "#define " + inner + " " + std::to_string(a) + newline() + "#define " +
+                          outer + " " + inner + " + " + std::to_string(b) + newline();
+                member.push_back("=");
+                member.push_back(outer + newline() + "#undef " + inner + newline() + "#define " +
+                                 inner + " " + std::to_string(m_random.below(100)) + newline() +
+                                 indentation() + "*");
+                member.push_back(std::to_string(d));
+                value = {a + b * d, Kind::Int};
+            } else if (m_random.chance(40) || value.v > highest(Kind::Int)) {
                 Expr e = expression(m_random.below(5));
                 for (int attempt = 0; !fitsInt(e.value) && attempt < 10; ++attempt)
                     e = expression(m_random.below(5));
@@ -683,7 +699,7 @@ private:
             end.push_back("gen_" + std::to_string(++m_names) + "_t");
         end.push_back(";");
         s += gap(last, end.front(), false) + written(end, false);
-        return s + newline();
+        return before + s + newline();
     }
 
     // Lines that give the scan nothing; conditionals only outside its sections.

@@ -248,6 +248,11 @@ private:
         const CMacroValue& value = valueOf(*macro);
         if (!value.valid || value.binding < need)
             return std::nullopt;
+        // C expands it before it reads the directive, which may change the names in it.
+        if (m_tokens.directiveNext()) {
+            m_tokens.expandHeld(*macro);
+            return std::nullopt;
+        }
         const CToken& after = m_tokens.peekSecond();
         const int right = after.is('?') ? 1 : precedenceOf(after);
         // A name after it may be a macro that brings an operator binding more tightly.

@@ -75,6 +75,8 @@ public:
     virtual ~CTokenSource() = default;
     // The next token; End at the end, and again after it.
     virtual CToken next() = 0;
+    // A directive comes before the next token: reading on would change the names.
+    virtual bool directiveNext() { return false; }
 };
 
 // The tokens of a list, then End.
@@ -106,6 +108,8 @@ public:
     // Outside every macro's value: the token after peek(false), as written.
     bool outsideMacros() const { return m_frames.empty(); }
     const CToken& peekSecond();
+    // A directive comes between the token peek(false) gives and the one after it.
+    bool directiveNext() { return !m_secondHeld && m_source.directiveNext(); }
     // The token peek(false) gives is the macro's name: its value takes its place, whatever
     // the names hold by now.
     void expandHeld(const CMacro& macro);

@@ -16,6 +16,19 @@ typedef enum
 // scanEnd
 
 // scanStart: global types
+#define RESTART_BASE 50
+#define RESTART_FIRST RESTART_BASE + 1
+#define TIMES_THREE * 3
+enum restart_tag {
+	RESTART_SLOW = RESTART_FIRST
+#undef RESTART_BASE
+#define RESTART_BASE 60	/* C has read RESTART_FIRST with 50 before */
+		* 2,
+	RESTART_FAST = RESTART_FIRST
+#undef RESTART_BASE
+#define RESTART_BASE 70
+		TIMES_THREE
+};
 enum parImo_tag {
 	IMO_MODE_OFF = 500,
 	IMO_MODE_TIER_II, IMO_MODE_TIER_III,

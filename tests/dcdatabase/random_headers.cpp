@@ -175,6 +175,21 @@ bool touches(const std::string& token) {
            token == ";";
 }
 
+// A cast's type as written: one of kCasts, or "enum tag" of an enumeration before.
+struct TagCast {
+    TagCast(const CastType& type)
+        : spelling(type.spelling)
+        , width(type.width)
+        , isUnsigned(type.isUnsigned) {}
+    TagCast(std::string s, int w, bool u)
+        : spelling(std::move(s))
+        , width(w)
+        , isUnsigned(u) {}
+    std::string spelling;
+    int width;
+    bool isUnsigned;
+};
+
 class Generator {
 public:
     explicit Generator(quint64 seed)
@@ -268,7 +283,9 @@ private:
     }
 
     std::optional<Expr> cast(int depth, Around around) {
-        const CastType& type = m_random.pick(kCasts);
+        const TagCast type = !m_tagCasts.empty() && m_random.chance(20)
+                                 ? m_random.pick(m_tagCasts)
+                                 : TagCast(m_random.pick(kCasts));
         Expr a = operand(kUnary, depth - 1, {kUnary, around.right});
         const Int128 m = Int128(1) << type.width;
         Int128 v = a.value.v % m;
@@ -645,14 +662,20 @@ private:
         if (typedefed)
             tokens.push_back("typedef");
         tokens.push_back("enum");
-        if (m_random.chance(5))
+        const bool packed = m_random.chance(5);
+        if (packed)
             tokens.push_back("__attribute__((packed))");
-        if (m_random.chance(50))
-            tokens.push_back("tag_" + std::to_string(++m_names));
+        std::string tag;
+        if (m_random.chance(50)) {
+            tag = "tag_" + std::to_string(++m_names);
+            tokens.push_back(tag);
+        }
         tokens.push_back(m_random.chance(5) ? "<%" : "{");
         std::string s = written(tokens, false);
         std::string last = tokens.back();
         std::optional<Int128> previous;
+        Int128 lowestMember = 0;
+        Int128 highestMember = 0;
         std::string before; // the macros of the members whose value a directive splits
         const int members = 1 + m_random.below(12);
         for (int i = 0; i < members; ++i) {
@@ -689,6 +712,8 @@ private:
             last = member.back();
             m_symbols.push_back({member.front(), value, kPrimary, true});
             previous = value.v;
+            lowestMember = i == 0 ? value.v : std::min(lowestMember, value.v);
+            highestMember = i == 0 ? value.v : std::max(highestMember, value.v);
             if (last == "," && m_random.chance(5)) {
                 s += newline() + define(false);
                 last = ";"; // a line end stands before the next token
@@ -699,6 +724,18 @@ private:
             end.push_back("gen_" + std::to_string(++m_names) + "_t");
         end.push_back(";");
         s += gap(last, end.front(), false) + written(end, false);
+        if (!tag.empty()) {
+            // The compiler's type of it: the fewest bits that hold every member, 32 at least
+            // unless it is packed; unsigned where no member is negative.
+            const bool negative = lowestMember < 0;
+            const int bits =
+                std::max(bitsOf(lowestMember < 0 ? -lowestMember - 1 : 0), bitsOf(highestMember)) +
+                (negative ? 1 : 0);
+            int width = packed ? 8 : 32;
+            while (width < bits)
+                width *= 2;
+            m_tagCasts.emplace_back("enum " + tag, width, !negative);
+        }
         return before + s + newline();
     }
 
@@ -754,6 +791,7 @@ private:
     std::vector<Symbol> m_symbols;
     std::vector<OperatorMacro> m_operatorMacros;
     std::vector<LooseMacro> m_looseMacros;
+    std::vector<TagCast> m_tagCasts;
     int m_names = 0;
 };
 

@@ -225,7 +225,7 @@ private:
         if (!m_tokens.peek().is('('))
             return unary(live);
         m_tokens.take();
-        if (isTypeWord(m_tokens.peek()))
+        if (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek()))
             return {cast(live), kUnaryBinding};
         const CInt inner = conditional(live).value;
         if (m_tokens.peek().is(','))
@@ -299,6 +299,10 @@ private:
         return script::isTypeWord(token.text, m_names);
     }
 
+    static bool isEnumKeyword(const CToken& token) {
+        return token.kind == CToken::Kind::Identifier && token.text == "enum";
+    }
+
     CInt cast(bool live) {
         std::vector<std::string_view> words;
         while (isTypeWord(m_tokens.peek()))
@@ -306,7 +310,28 @@ private:
         QStringList written;
         for (std::string_view w : words)
             written << textOf(w);
-        const std::optional<CCastType> type = castType(words, m_names);
+        std::optional<CCastType> type;
+        if (isEnumKeyword(m_tokens.peek())) {
+            m_tokens.take();
+            const CToken tag = m_tokens.take();
+            written << QStringLiteral("enum") << textOf(tag.text);
+            if (tag.kind != CToken::Kind::Identifier)
+                fail(QStringLiteral("\"enum\" without the tag of an enumeration"));
+            // Qualifiers alone may stand beside it.
+            const bool qualified = std::all_of(words.begin(), words.end(), [](std::string_view w) {
+                return w == "const" || w == "volatile";
+            });
+            if (qualified)
+                type = m_names.tagNamed(tag.text);
+            if (qualified && !type)
+                fail(QStringLiteral("enum %1 is no enumeration defined before it")
+                         .arg(textOf(tag.text)));
+            while (m_tokens.peek().kind == CToken::Kind::Identifier &&
+                   (m_tokens.peek().text == "const" || m_tokens.peek().text == "volatile"))
+                written << textOf(m_tokens.take().text);
+        } else {
+            type = castType(words, m_names);
+        }
         if (!type)
             fail(QStringLiteral("(%1) names no integer type").arg(written.join(u' ')));
         expect(')');

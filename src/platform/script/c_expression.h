@@ -49,6 +49,8 @@ public:
     virtual void unknown(std::string_view name) = 0;
     // A typedef name the headers declare for an integer type.
     virtual std::optional<CCastType> typeNamed(std::string_view) const { return std::nullopt; }
+    // The type of the enumeration of the tag ("enum tag"), defined before.
+    virtual std::optional<CCastType> tagNamed(std::string_view) const { return std::nullopt; }
 
     // A new macro takes its place in the order.
     void made(CMacro& macro) { macro.made = ++m_made; }

@@ -34,6 +34,14 @@ enum parImo_tag {
 	IMO_MODE_TIER_II, IMO_MODE_TIER_III,
 	NUM_IMO_MODES
 };
+typedef enum parImo_tag imoMode_t;
+enum imoStep_tag { IMO_STEP_NONE, IMO_STEP_HALF = 200 } __attribute__((packed));
+// scanEnd
+
+// scanStart: global constants
+#define IMO_MODE_WRAPPED ((enum parImo_tag)-1 > 0)	/* no member is negative */
+#define IMO_MODE_ALIASED ((imoMode_t)IMO_MODE_TIER_III)
+#define IMO_STEP_WRAPPED ((enum imoStep_tag)300)
 // scanEnd
 
 #endif

@@ -56,6 +56,19 @@ public:
         }
     }
 
+    bool directiveNext() override {
+        if (m_closed)
+            return false;
+        try {
+            const CToken token = code();
+            m_reader.pushBack(token);
+            return token.is('#') && token.lineStart;
+        } catch (const HeaderError&) {
+            m_failed = true;
+            throw;
+        }
+    }
+
     // The file ended before the closing brace.
     bool ended() const { return m_ended; }
     // A directive or comment among the members could not be read.
@@ -69,14 +82,20 @@ public:
     }
 
 private:
-    CToken read() {
+    // The next token that is no comment; the comments before it told.
+    CToken code() {
         for (;;) {
             const CToken token = m_reader.raw();
-            if (token.kind == CToken::Kind::Comment) {
-                m_reader.comment(token);
-                attribute(token);
-                continue;
-            }
+            if (token.kind != CToken::Kind::Comment)
+                return token;
+            m_reader.comment(token);
+            attribute(token);
+        }
+    }
+
+    CToken read() {
+        for (;;) {
+            const CToken token = code();
             if (token.is('#') && token.lineStart) {
                 m_lastLine = m_reader.directive(token);
                 m_lastOwner = -1;

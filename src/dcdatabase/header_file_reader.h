@@ -60,8 +60,9 @@ private:
     void noEnumerationThroughMacro(const script::CToken& token, bool braces);
     bool inSkippedGroup() const;
     void typeDefinition();
-    // The type of the enumeration it defines; nothing when it only names one.
-    std::optional<EnumerationType> enumeration(const script::CToken& keyword);
+    // The type of the enumeration it defines, or of the one its tag names; nothing when it
+    // names none the scan knows.
+    std::optional<script::CCastType> enumeration(const script::CToken& keyword);
     // The token after the compiler's attributes that begin with the token, if any;
     // packed is set when one packs.
     script::CToken afterAttributes(script::CToken token, bool& packed);

@@ -274,12 +274,15 @@ void FileReader::conditionalOutside(const CToken& hash) {
     if (tokens.empty() || tokens[0].kind != CToken::Kind::Identifier)
         return;
     const std::string_view name = tokens[0].text;
-    // The branch a condition takes: nothing where the build's macros decide it.
+    // The branch a condition takes: nothing where a name, which the build may define, or
+    // what the scan cannot compute decides it.
     const auto known = [&]() -> std::optional<bool> {
-        if (tokens.size() != 2 || tokens[1].kind != CToken::Kind::Number)
+        const std::vector<CToken> condition(tokens.begin() + 1, tokens.end());
+        if (std::any_of(condition.begin(), condition.end(),
+                        [](const CToken& t) { return t.kind == CToken::Kind::Identifier; }))
             return std::nullopt;
         try {
-            return !script::integerConstant(tokens[1].text).isZero();
+            return !script::evaluateCondition(condition).isZero();
         } catch (const script::CError&) {
             return std::nullopt;
         }
@@ -440,14 +443,8 @@ void FileReader::typeDefinition() {
     CToken token = code();
     std::optional<script::CCastType> type;
     if (token.kind == CToken::Kind::Identifier && token.text == "enum") {
-        std::optional<EnumerationType> enumerationType = enumeration(token);
-        // typedef enum {...} __attribute__((packed)) name;
-        bool packed = false;
-        token = afterAttributes(code(), packed);
-        if (enumerationType) {
-            enumerationType->packed = enumerationType->packed || packed;
-            type = enumerationType->type();
-        }
+        type = enumeration(token);
+        token = code();
     } else {
         while (token.kind == CToken::Kind::Identifier &&
                script::isTypeWord(token.text, m_symbols)) {
@@ -482,23 +479,30 @@ CToken FileReader::afterAttributes(CToken token, bool& packed) {
     return token;
 }
 
-std::optional<EnumerationType> FileReader::enumeration(const CToken& keyword) {
+std::optional<script::CCastType> FileReader::enumeration(const CToken& keyword) {
     // The tag, and the compiler's attributes (enum __attribute__((packed)) {...}).
     bool packed = false;
     CToken token = afterAttributes(code(), packed);
+    std::string_view tag;
     if (token.kind == CToken::Kind::Identifier) {
         noEnumerationThroughMacro(token, true);
+        tag = token.text;
         token = afterAttributes(code(), packed);
     }
     if (token.kind == CToken::Kind::Identifier)
         noEnumerationThroughMacro(token, true);
     if (!token.is('{')) {
         pushBack(token); // the name of an enumeration type, not its definition
-        return std::nullopt;
+        return tag.empty() ? std::nullopt : m_symbols.tagNamed(tag);
     }
     // A constants section gives its #define constants alone, but its members are names.
-    return EnumerationType{readEnumeration(*this, keyword, token, m_section != kConstantsSection),
-                           packed};
+    EnumerationType type{readEnumeration(*this, keyword, token, m_section != kConstantsSection),
+                         packed};
+    // enum {...} __attribute__((packed)) packs it too.
+    pushBack(afterAttributes(code(), type.packed));
+    if (!tag.empty())
+        m_symbols.declareTag(tag, type.type());
+    return type.type();
 }
 
 script::CCastType EnumerationType::type() const {

@@ -17,6 +17,11 @@ std::optional<script::CCastType> HeaderSymbols::typeNamed(std::string_view name)
     return it == m_types.end() ? std::nullopt : std::optional(it->second);
 }
 
+std::optional<script::CCastType> HeaderSymbols::tagNamed(std::string_view tag) const {
+    const auto it = m_tags.find(tag);
+    return it == m_tags.end() ? std::nullopt : std::optional(it->second);
+}
+
 void HeaderSymbols::unknown(std::string_view name) {
     if (m_unknown)
         m_unknown(QString::fromLatin1(name.data(), qsizetype(name.size())));
@@ -56,6 +61,10 @@ void HeaderSymbols::addConstant(std::string_view name, const script::CInt& value
 
 void HeaderSymbols::declareType(std::string_view name, const script::CCastType& type) {
     m_types[std::pmr::string(name, &m_arena)] = type;
+}
+
+void HeaderSymbols::declareTag(std::string_view tag, const script::CCastType& type) {
+    m_tags[std::pmr::string(tag, &m_arena)] = type;
 }
 
 void HeaderSymbols::retypeConstant(std::string_view name, script::CType type) {

@@ -35,6 +35,7 @@ public:
     const script::CMacro* macro(std::string_view name) const override;
     const script::CInt* constant(std::string_view name) const override;
     std::optional<script::CCastType> typeNamed(std::string_view name) const override;
+    std::optional<script::CCastType> tagNamed(std::string_view tag) const override;
     void unknown(std::string_view name) override;
 
     // Where a macro or a member of that name was read; nothing when none was.
@@ -47,6 +48,8 @@ public:
     void addConstant(std::string_view name, const script::CInt& value, int line);
     // typedef ... name; of an integer type.
     void declareType(std::string_view name, const script::CCastType& type);
+    // enum tag {...}: the type of its enumeration, complete.
+    void declareTag(std::string_view tag, const script::CCastType& type);
     // The member takes the type of its completed enumeration.
     void retypeConstant(std::string_view name, script::CType type);
 
@@ -70,6 +73,8 @@ private:
     std::pmr::unordered_map<std::pmr::string, Constant, Hash, std::equal_to<>> m_constants{
         &m_arena};
     std::pmr::unordered_map<std::pmr::string, script::CCastType, Hash, std::equal_to<>> m_types{
+        &m_arena};
+    std::pmr::unordered_map<std::pmr::string, script::CCastType, Hash, std::equal_to<>> m_tags{
         &m_arena};
     // Kept to the end of the scan: tokens read from their values may still be in use.
     std::vector<std::unique_ptr<script::CMacro>> m_undefined;

@@ -506,6 +506,14 @@ void HeaderParserTest::conditionalsInsideAScannedSectionFail_data() {
                "#else\n#endif\n#else\n" + constants("#define C 2") + "#endif\n" +
                constants("#define D 3")
         << QString() << QStringList{"D=3 CONSTANT/~ {~|~} @16"};
+    QTest::newRow("conditions that name nothing are computed as the preprocessor does")
+        << QByteArray("#if (0)\n") + constants("#define C 1") + "#elif !1 || 1 - 1\n" +
+               constants("#define C 2") + "#elif (1 << 31) < 0\n" + constants("#define C 3") +
+               "#elif 0x10 / 3 == 5 && -1 > 0u\n" + constants("#define C 4") + "#endif\n"
+        << QString() << QStringList{"C=4 CONSTANT/~ {~|~} @15"};
+    QTest::newRow("a condition with a name is the build's")
+        << QByteArray("#if (0) || SIM\n") + constants("#define C 1") + "#endif\n"
+        << QString() << QStringList{"C=1 CONSTANT/~ {~|~} @3"};
     QTest::newRow("in a comment nothing changes")
         << enumeration("A,\n// #ifdef SIM\n/*\n#else\n*/\nB, /* #endif */") << QString()
         << QStringList{"A=0 ?/~ {|} @4", "B=1 ?/~ {|#endif} @9"};

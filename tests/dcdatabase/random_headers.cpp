@@ -175,6 +175,21 @@ bool touches(const std::string& token) {
            token == ";";
 }
 
+// A cast's type as written: one of kCasts, or "enum tag" of an enumeration before.
+struct TagCast {
+    TagCast(const CastType& type)
+        : spelling(type.spelling)
+        , width(type.width)
+        , isUnsigned(type.isUnsigned) {}
+    TagCast(std::string s, int w, bool u)
+        : spelling(std::move(s))
+        , width(w)
+        , isUnsigned(u) {}
+    std::string spelling;
+    int width;
+    bool isUnsigned;
+};
+
 class Generator {
 public:
     explicit Generator(quint64 seed)
@@ -268,7 +283,9 @@ private:
     }
 
     std::optional<Expr> cast(int depth, Around around) {
-        const CastType& type = m_random.pick(kCasts);
+        const TagCast type = !m_tagCasts.empty() && m_random.chance(20)
+                                 ? m_random.pick(m_tagCasts)
+                                 : TagCast(m_random.pick(kCasts));
         Expr a = operand(kUnary, depth - 1, {kUnary, around.right});
         const Int128 m = Int128(1) << type.width;
         Int128 v = a.value.v % m;
@@ -645,19 +662,41 @@ private:
         if (typedefed)
             tokens.push_back("typedef");
         tokens.push_back("enum");
-        if (m_random.chance(5))
+        const bool packed = m_random.chance(5);
+        if (packed)
             tokens.push_back("__attribute__((packed))");
-        if (m_random.chance(50))
-            tokens.push_back("tag_" + std::to_string(++m_names));
+        std::string tag;
+        if (m_random.chance(50)) {
+            tag = "tag_" + std::to_string(++m_names);
+            tokens.push_back(tag);
+        }
         tokens.push_back(m_random.chance(5) ? "<%" : "{");
         std::string s = written(tokens, false);
         std::string last = tokens.back();
         std::optional<Int128> previous;
+        Int128 lowestMember = 0;
+        Int128 highestMember = 0;
+        std::string before; // the macros of the members whose value a directive splits
         const int members = 1 + m_random.below(12);
         for (int i = 0; i < members; ++i) {
             std::vector<std::string> member{newName()};
             Value value{previous ? *previous + 1 : 0, Kind::Int};
-            if (m_random.chance(40) || value.v > highest(Kind::Int)) {
+            if (m_random.chance(4)) {
+                // C expands the macro before it reads the directive that changes it.
+                const std::string inner = newName();
+                const std::string outer = newName();
+                const int a = m_random.below(100);
+                const int b = m_random.below(100);
+                const int d = 1 + m_random.below(9);
+                before += "#define " + inner + " " + std::to_string(a) + newline() + "#define " +
+                          outer + " " + inner + " + " + std::to_string(b) + newline();
+                member.push_back("=");
+                member.push_back(outer + newline() + "#undef " + inner + newline() + "#define " +
+                                 inner + " " + std::to_string(m_random.below(100)) + newline() +
+                                 indentation() + "*");
+                member.push_back(std::to_string(d));
+                value = {a + b * d, Kind::Int};
+            } else if (m_random.chance(40) || value.v > highest(Kind::Int)) {
                 Expr e = expression(m_random.below(5));
                 for (int attempt = 0; !fitsInt(e.value) && attempt < 10; ++attempt)
                     e = expression(m_random.below(5));
@@ -673,6 +712,8 @@ private:
             last = member.back();
             m_symbols.push_back({member.front(), value, kPrimary, true});
             previous = value.v;
+            lowestMember = i == 0 ? value.v : std::min(lowestMember, value.v);
+            highestMember = i == 0 ? value.v : std::max(highestMember, value.v);
             if (last == "," && m_random.chance(5)) {
                 s += newline() + define(false);
                 last = ";"; // a line end stands before the next token
@@ -683,15 +724,36 @@ private:
             end.push_back("gen_" + std::to_string(++m_names) + "_t");
         end.push_back(";");
         s += gap(last, end.front(), false) + written(end, false);
-        return s + newline();
+        if (!tag.empty()) {
+            // The compiler's type of it: the fewest bits that hold every member, 32 at least
+            // unless it is packed; unsigned where no member is negative.
+            const bool negative = lowestMember < 0;
+            const int bits =
+                std::max(bitsOf(lowestMember < 0 ? -lowestMember - 1 : 0), bitsOf(highestMember)) +
+                (negative ? 1 : 0);
+            int width = packed ? 8 : 32;
+            while (width < bits)
+                width *= 2;
+            m_tagCasts.emplace_back("enum " + tag, width, !negative);
+        }
+        return before + s + newline();
     }
 
     // Lines that give the scan nothing; conditionals only outside its sections.
     std::string filler(bool inSection) {
         switch (m_random.below(inSection ? 4 : 5)) {
-        case 4:
-            return "#if 0" + newline() + "not C at all: " + words() + newline() + "#endif" +
-                   newline();
+        case 4: {
+            // A branch C skips whatever the build defines; a section in it gives nothing.
+            static const char* const never[] = {"0",     "(0)",           "!1",
+                                                "1 - 1", "0x10 / 3 != 5", "(1 << 31) < 0"};
+            std::string s = std::string("#if ") + m_random.pick(never) + newline();
+            if (m_random.chance(50))
+                s += "not C at all: " + words() + newline();
+            else
+                s += "// scanStart: global constants" + newline() + "#define SKIPPED_" +
+                     std::to_string(++m_names) + " 1" + newline() + "// scanEnd" + newline();
+            return s + "#endif" + newline();
+        }
         case 0:
             return "/* " + words() + newline() + "   " + words() + " */" + newline();
         case 1:
@@ -729,6 +791,7 @@ private:
     std::vector<Symbol> m_symbols;
     std::vector<OperatorMacro> m_operatorMacros;
     std::vector<LooseMacro> m_looseMacros;
+    std::vector<TagCast> m_tagCasts;
     int m_names = 0;
 };
 

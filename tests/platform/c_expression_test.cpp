@@ -236,6 +236,8 @@ void CExpressionTest::whatCDoesNotEvaluateFails_data() {
     row("a floating constant under a sign is none a cast takes", "(int)-2.9",
         "\"2.9\" is a floating constant, no integer");
     row("cast of two sign words", "(signed unsigned)1", "(signed unsigned) names no integer type");
+    row("cast to an enumeration not defined before", "(enum mode)1",
+        "enum mode is no enumeration defined before it");
     row("unclosed bracket", "(1 + 2", "\")\" expected, not the end");
     row("missing operand", "1 +", "the end where an operand is expected");
     row("missing colon", "1 ? 2", "\":\" expected, not the end");

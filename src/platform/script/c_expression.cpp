@@ -165,9 +165,11 @@ private:
 
 class Parser {
 public:
-    Parser(CExpander& tokens, CNames& names)
+    // wide: every integer as intmax_t or uintmax_t, as in a preprocessor condition.
+    Parser(CExpander& tokens, CNames& names, bool wide = false)
         : m_tokens(tokens)
-        , m_names(names) {}
+        , m_names(names)
+        , m_wide(wide) {}
 
     Operand conditional(bool live) {
         const Nesting nesting(*this);
@@ -184,6 +186,14 @@ public:
     }
 
 private:
+    // The value in the width the expression computes in: a result of int (of !, a
+    // comparison) is intmax_t in a preprocessor condition.
+    CInt widened(const CInt& value) const {
+        if (!m_wide || widthOf(value.type) == 64)
+            return value;
+        return converted(value, isUnsigned(value.type) ? CType::UnsignedLongLong : CType::LongLong);
+    }
+
     Operand binaryFrom(int lowest, bool live) {
         Operand left = castOrUnary(live, lowest);
         for (;;) {
@@ -202,6 +212,7 @@ private:
                 left.value = CInt::ofInt(orOp ? 1 : 0);
             else
                 left.value = binary(op.text, left.value, right);
+            left.value = widened(left.value);
             left.binding = precedence;
         }
     }
@@ -214,7 +225,7 @@ private:
         if (!m_tokens.peek().is('('))
             return unary(live);
         m_tokens.take();
-        if (isTypeWord(m_tokens.peek()))
+        if (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek()))
             return {cast(live), kUnaryBinding};
         const CInt inner = conditional(live).value;
         if (m_tokens.peek().is(','))
@@ -237,6 +248,11 @@ private:
         const CMacroValue& value = valueOf(*macro);
         if (!value.valid || value.binding < need)
             return std::nullopt;
+        // C expands it before it reads the directive, which may change the names in it.
+        if (m_tokens.directiveNext()) {
+            m_tokens.expandHeld(*macro);
+            return std::nullopt;
+        }
         const CToken& after = m_tokens.peekSecond();
         const int right = after.is('?') ? 1 : precedenceOf(after);
         // A name after it may be a macro that brings an operator binding more tightly.
@@ -283,6 +299,10 @@ private:
         return script::isTypeWord(token.text, m_names);
     }
 
+    static bool isEnumKeyword(const CToken& token) {
+        return token.kind == CToken::Kind::Identifier && token.text == "enum";
+    }
+
     CInt cast(bool live) {
         std::vector<std::string_view> words;
         while (isTypeWord(m_tokens.peek()))
@@ -290,7 +310,28 @@ private:
         QStringList written;
         for (std::string_view w : words)
             written << textOf(w);
-        const std::optional<CCastType> type = castType(words, m_names);
+        std::optional<CCastType> type;
+        if (isEnumKeyword(m_tokens.peek())) {
+            m_tokens.take();
+            const CToken tag = m_tokens.take();
+            written << QStringLiteral("enum") << textOf(tag.text);
+            if (tag.kind != CToken::Kind::Identifier)
+                fail(QStringLiteral("\"enum\" without the tag of an enumeration"));
+            // Qualifiers alone may stand beside it.
+            const bool qualified = std::all_of(words.begin(), words.end(), [](std::string_view w) {
+                return w == "const" || w == "volatile";
+            });
+            if (qualified)
+                type = m_names.tagNamed(tag.text);
+            if (qualified && !type)
+                fail(QStringLiteral("enum %1 is no enumeration defined before it")
+                         .arg(textOf(tag.text)));
+            while (m_tokens.peek().kind == CToken::Kind::Identifier &&
+                   (m_tokens.peek().text == "const" || m_tokens.peek().text == "volatile"))
+                written << textOf(m_tokens.take().text);
+        } else {
+            type = castType(words, m_names);
+        }
         if (!type)
             fail(QStringLiteral("(%1) names no integer type").arg(written.join(u' ')));
         expect(')');
@@ -329,7 +370,7 @@ private:
                 m_tokens.take();
                 const CInt operand = castOrUnary(live, kUnaryBinding).value;
                 if (op == "!")
-                    return {live ? notted(operand) : CInt{}, kUnaryBinding};
+                    return {widened(live ? notted(operand) : CInt{}), kUnaryBinding};
                 if (!live)
                     return {CInt{operand.type, 0}, kUnaryBinding};
                 return {op == "-"   ? negated(operand)
@@ -347,9 +388,9 @@ private:
         const CToken token = m_tokens.take();
         switch (token.kind) {
         case CToken::Kind::Number:
-            return integerConstant(token.text);
+            return widened(integerConstant(token.text));
         case CToken::Kind::Character:
-            return characterConstant(token.text);
+            return widened(characterConstant(token.text));
         case CToken::Kind::String:
             fail(QStringLiteral("the string %1 is no integer").arg(textOf(token.text)));
         case CToken::Kind::Identifier:
@@ -392,7 +433,16 @@ private:
 
     CExpander& m_tokens;
     CNames& m_names;
+    bool m_wide = false;
     int m_depth = 0;
+};
+
+// No macros and no members: a condition that names nothing.
+class NoNames : public CNames {
+public:
+    const CMacro* macro(std::string_view) const override { return nullptr; }
+    const CInt* constant(std::string_view) const override { return nullptr; }
+    void unknown(std::string_view) override {}
 };
 
 } // namespace
@@ -489,6 +539,16 @@ CInt evaluateMacro(const CMacro& macro, CNames& names) {
         fail(QStringLiteral("\"%1\" after the value").arg(textOf(expander.peek().text)));
     macro.value = {true, true, result.value, result.binding, names.madeSoFar(), names.changes()};
     return result.value;
+}
+
+CInt evaluateCondition(const std::vector<CToken>& tokens) {
+    NoNames names;
+    CTokenList list(tokens);
+    CExpander expander(list, names);
+    const CInt value = Parser(expander, names, true).conditional(true).value;
+    if (expander.peek().kind != CToken::Kind::End)
+        fail(QStringLiteral("\"%1\" after the condition").arg(textOf(expander.peek().text)));
+    return value;
 }
 
 bool isCKeyword(std::string_view name) {

@@ -49,6 +49,8 @@ public:
     virtual void unknown(std::string_view name) = 0;
     // A typedef name the headers declare for an integer type.
     virtual std::optional<CCastType> typeNamed(std::string_view) const { return std::nullopt; }
+    // The type of the enumeration of the tag ("enum tag"), defined before.
+    virtual std::optional<CCastType> tagNamed(std::string_view) const { return std::nullopt; }
 
     // A new macro takes its place in the order.
     void made(CMacro& macro) { macro.made = ++m_made; }
@@ -75,6 +77,8 @@ public:
     virtual ~CTokenSource() = default;
     // The next token; End at the end, and again after it.
     virtual CToken next() = 0;
+    // A directive comes before the next token: reading on would change the names.
+    virtual bool directiveNext() { return false; }
 };
 
 // The tokens of a list, then End.
@@ -106,6 +110,8 @@ public:
     // Outside every macro's value: the token after peek(false), as written.
     bool outsideMacros() const { return m_frames.empty(); }
     const CToken& peekSecond();
+    // A directive comes between the token peek(false) gives and the one after it.
+    bool directiveNext() { return !m_secondHeld && m_source.directiveNext(); }
     // The token peek(false) gives is the macro's name: its value takes its place, whatever
     // the names hold by now.
     void expandHeld(const CMacro& macro);
@@ -143,6 +149,10 @@ private:
 CInt evaluateConstantExpression(CExpander& tokens, CNames& names);
 // The value of the macro's expansion, its tokens to their end; kept for its later uses.
 CInt evaluateMacro(const CMacro& macro, CNames& names);
+// The value of a preprocessor condition that names nothing (#if (0), #elif 1 - 1), its
+// integers computed as intmax_t and uintmax_t, as the preprocessor computes them. Throws
+// CError.
+CInt evaluateCondition(const std::vector<CToken>& tokens);
 
 // A word of an integer type's name, as a cast writes it: a specifier (unsigned, char, ...),
 // a qualifier, a typedef name the names declare or one of the usual fixed-width ones.

@@ -30,4 +30,18 @@
 #define SUM_TIMES_B (LIST_BYTES TIMES_TWO)
 // scanEnd
 
+#if (0)	/* a condition in brackets, as some write it */
+// scanStart: global constants
+#define TRACE_LEVEL 3
+// scanEnd
+#elif !1 || 1 - 1
+// scanStart: global constants
+#define TRACE_LEVEL 2
+// scanEnd
+#else
+// scanStart: global constants
+#define TRACE_LEVEL 0
+// scanEnd
+#endif
+
 #endif

@@ -256,7 +256,8 @@ void LayoutInterpreter::specialValue(const DcLayoutStep& step, int width) {
         const auto text = m_specials->text(step.value);
         if (!text)
             fail(sprintf(QStringLiteral("the special symbol {*} is not found."), step.value));
-        m_current = text->leftJustified(width, u' ', true);
+        // Cut by the field, which says so.
+        m_current = text->leftJustified(width, u' ');
         return;
     }
     const auto number = m_specials->number(step.value);
@@ -310,6 +311,10 @@ void LayoutInterpreter::writeField(const DcLayoutStep& step, int width, qint32 a
             warn(sprintf(QStringLiteral("step {*}: {*} {*} = '{*}' will read back as '{*}'."),
                          step.step, m_logName, m_columns[step.column], m_current,
                          QString::fromLatin1(*text)));
+        else if (step.source == DcLayoutStep::Source::Special && m_current.size() > width)
+            warn(sprintf(QStringLiteral("step {*}: {*} = '{*}' does not fit {*} byte(s) and is "
+                                        "stored as '{*}'."),
+                         step.step, step.content, m_current, width, QString::fromLatin1(*text)));
         writeBytes(*text, address);
         return;
     }

@@ -247,6 +247,13 @@ Layout randomLayout(Draw& draw) {
         }
     }
 
+    // Now and then a group's loop ends before its last parameters, or runs no pass.
+    if (draw.chance(15))
+        layout.sql += QStringLiteral("UPDATE sourceScan SET id = %1 WHERE name = 'NO_OF_PAR_%2';\n")
+                          .arg(draw.chance(30) ? QStringLiteral("0")
+                                               : QStringLiteral("id - %1").arg(draw.oneOf({1, 2})),
+                               draw.oneOf<QString>({"ENG", "CYL", "LUB", "IMO"}));
+
     for (const QString column : {"producerMask", "syncCmd", "modbusAddr"}) {
         const int width = draw.width();
         layout.set(kVariable, {}, column, width);

@@ -55,18 +55,24 @@ QMap<QString, QString> carried(const QString& database) {
 }
 
 // The build's warnings of a symbol's column, by "name column", with what each says it reads
-// back as (empty for a number cut to its field).
+// back as (empty for a number cut to its field); of a symbol not in the image, by its name.
 QMap<QString, QString> warned(const QStringList& lines) {
     static const QRegularExpression readBack(
         QStringLiteral("^      Warning: step \\d+: (\\S+ \\S+) = .* will read back as (.*)\\.$"));
     static const QRegularExpression cut(
         QStringLiteral("^      Warning: step \\d+: (\\S+ \\S+) = .* does not fit "));
+    static const QRegularExpression notInImage(
+        QStringLiteral("^      Warning: .* not in the image, .*: (.*)\\.$"));
     QMap<QString, QString> out;
     for (const QString& line : lines) {
         if (const auto m = readBack.match(line); m.hasMatch())
             out.insert(m.captured(1), m.captured(2));
         else if (const auto c = cut.match(line); c.hasMatch())
             out.insert(c.captured(1), QString());
+        else if (const auto n = notInImage.match(line); n.hasMatch()) {
+            for (const QString& name : n.captured(1).split(QStringLiteral(", ")))
+                out.insert(name, QString());
+        }
     }
     return out;
 }
@@ -109,7 +115,9 @@ QStringList roundTrip(DcFixture& fixture, const WorkFolders& folders, quint64 se
         const QString& was = it.value();
         const QString now = back.value(it.key());
         const QString symbolColumn = was.section(u' ', 0, 1);
-        const auto warning = warnings.constFind(symbolColumn);
+        auto warning = warnings.constFind(symbolColumn);
+        if (warning == warnings.cend())
+            warning = warnings.constFind(was.section(u' ', 0, 0));
         if (warning == warnings.cend()) {
             if (now != was)
                 wrong << QStringLiteral("built %1, read back %2 without a warning")

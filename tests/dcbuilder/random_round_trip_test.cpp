@@ -1,6 +1,7 @@
 // Random plants built and read back through their template: every carried column comes back
 // as built, or the build warned that it would not. Seeds 1 to 6 run in the test;
-// PXU_PLANT_SEED=n and PXU_PLANT_SEED_COUNT=k run k seeds from n by hand.
+// PXU_PLANT_SEED=n and PXU_PLANT_SEED_COUNT=k run k seeds from n by hand (a long run with
+// QTEST_FUNCTION_TIMEOUT raised).
 #include "dcbuilder/build_bin_file.h"
 #include "dcbuilder/dc_template.h"
 #include "image_fixture.h"

@@ -175,16 +175,23 @@ void LayoutInterpreter::pass(const QString& prefix, qint32& address) {
         }
         const auto passes = loopCount(step);
         if (passes && *passes == 0) {
-            index = afterLoop(step, index);
+            const int after = afterLoop(step, index);
+            for (int k = index; k < after; ++k)
+                noteWalk(m_steps[size_t(k)]);
+            index = after;
             continue;
         }
         runStep(step, address);
         if (passes)
             m_counter = *passes;
+        if (m_counter != 0)
+            noteWalk(step);
         index = nextIndex(step, index);
     }
     m_step = nullptr;
     m_readBack->finish();
+    if (building())
+        warnUnwritten();
     m_sink.updateProgress(0, false);
 }
 
@@ -219,6 +226,33 @@ void LayoutInterpreter::runStep(const DcLayoutStep& step, qint32& address) {
     if (m_image.logSteps)
         m_image.stepLog << sprintf(QStringLiteral("{*}   {*}: {*}    {*}"), step.step, step.content,
                                    m_current, m_logName);
+}
+
+void LayoutInterpreter::noteWalk(const DcLayoutStep& step) {
+    if (!building() || step.source != DcLayoutStep::Source::Table || !step.moves)
+        return;
+    const bool byGroup = step.cls.compare(cls::parameter, Qt::CaseInsensitive) == 0;
+    const std::pair<QString, QString> walked{step.cls.toUpper(),
+                                             byGroup ? step.varGroup.toUpper() : QString()};
+    if (std::find(m_walked.begin(), m_walked.end(), walked) == m_walked.end())
+        m_walked.push_back(walked);
+}
+
+void LayoutInterpreter::warnUnwritten() {
+    for (const auto& [cls, group] : m_walked) {
+        QStringList names;
+        for (const int row : m_rows.matching(cls, group)) {
+            if (m_reached.empty() || !m_reached[size_t(row)])
+                names << m_rows.name(row);
+        }
+        if (names.isEmpty())
+            continue;
+        warn(sprintf(QStringLiteral("{*} symbol(s) of class {*}{*} not in the image, the layout's "
+                                    "loop ending before them: {*}."),
+                     names.size(), cls,
+                     group.isEmpty() ? QString() : QStringLiteral(" in group ") + group,
+                     names.join(QStringLiteral(", "))));
+    }
 }
 
 void LayoutInterpreter::writeBytes(const QByteArray& bytes, qint32 address) {
@@ -256,7 +290,8 @@ void LayoutInterpreter::specialValue(const DcLayoutStep& step, int width) {
         const auto text = m_specials->text(step.value);
         if (!text)
             fail(sprintf(QStringLiteral("the special symbol {*} is not found."), step.value));
-        m_current = text->leftJustified(width, u' ', true);
+        // Cut by the field, which says so.
+        m_current = text->leftJustified(width, u' ');
         return;
     }
     const auto number = m_specials->number(step.value);
@@ -286,6 +321,9 @@ void LayoutInterpreter::tableValue(const DcLayoutStep& step) {
                                step.cls, step.varGroup)
                      : sprintf(QStringLiteral("no further symbol of class {*}."), step.cls));
         m_cursor = next;
+        if (m_reached.empty())
+            m_reached.assign(size_t(m_rows.count()), false);
+        m_reached[size_t(next)] = true;
     }
     m_currentValue = m_rows.value(m_cursor, step.column);
     m_current = m_currentValue.toString();
@@ -310,6 +348,10 @@ void LayoutInterpreter::writeField(const DcLayoutStep& step, int width, qint32 a
             warn(sprintf(QStringLiteral("step {*}: {*} {*} = '{*}' will read back as '{*}'."),
                          step.step, m_logName, m_columns[step.column], m_current,
                          QString::fromLatin1(*text)));
+        else if (step.source == DcLayoutStep::Source::Special && m_current.size() > width)
+            warn(sprintf(QStringLiteral("step {*}: {*} = '{*}' does not fit {*} byte(s) and is "
+                                        "stored as '{*}'."),
+                         step.step, step.content, m_current, width, QString::fromLatin1(*text)));
         writeBytes(*text, address);
         return;
     }

@@ -63,6 +63,11 @@ private:
     void takeValue(const DcLayoutStep& step, int width);
     void specialValue(const DcLayoutStep& step, int width);
     void tableValue(const DcLayoutStep& step);
+    // A moving step of a loop walks the rows of its class (and group).
+    void noteWalk(const DcLayoutStep& step);
+    // Build mode: the rows of the classes (and groups) that the layout's loops walk but never
+    // reach, which the image does not hold, are warned about.
+    void warnUnwritten();
     void writeBytes(const QByteArray& bytes, qint32 address);
     void writeField(const DcLayoutStep& step, int width, qint32 address);
     void readField(const DcLayoutStep& step, int width, qint32 address);
@@ -91,6 +96,8 @@ private:
     SymbolRows m_rows;
     std::vector<QSqlQuery> m_writeBack; // read mode: one statement a column
     std::optional<ReadBack> m_readBack;
+    std::vector<bool> m_reached;                       // by row
+    std::vector<std::pair<QString, QString>> m_walked; // class and group of looped moving steps
 
     // The state of the pass.
     const DcLayoutStep* m_step = nullptr;

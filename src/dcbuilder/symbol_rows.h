@@ -23,6 +23,8 @@ public:
     // The first row after the given one (-1: from the start) of the class, and for
     // "PARAMETER" of the variable group too; -1 when there is none.
     int next(const QString& cls, const QString& varGroup, int after);
+    // The rows of the class (and group), in id order.
+    const std::vector<int>& matching(const QString& cls, const QString& varGroup);
 
     QString name(int row) const;
     // A loaded column of the row by its index in the columns given to load.
@@ -31,7 +33,6 @@ public:
     qint64 key(int row) const { return m_keys[row]; }
 
 private:
-    const std::vector<int>& matching(const QString& cls, const QString& varGroup);
     // The index of text among the distinct class and group texts.
     int textIndex(const QString& text);
     // The index of a cell's value that is no whole number among m_others.

@@ -406,6 +406,21 @@ void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout_data() {
            "WHERE name = 'ENG_SPEED_GAIN_P';"
         << QStringList{"step 31: ENG_SPEED_GAIN_P value = 40000 will read back as -25536."}
         << "SELECT value" + gain << "-25536";
+    // The layout's loop over the group ends before its last parameter, which the template
+    // then holds as not known.
+    QTest::newRow("a parameter after its group's loop count")
+        << "UPDATE sourceScan SET id = 23 WHERE name = 'NO_OF_PAR_ENG';"
+        << QStringList{"1 symbol(s) of class PARAMETER in group ENG not in the image, the "
+                       "layout's loop ending before them: ENG_GOV_DEADBAND."}
+        << "SELECT value FROM dcEnums WHERE name = 'ENG_GOV_DEADBAND'"
+        << "-32768";
+    QTest::newRow("a parameter whose group's loop count is 0")
+        << "DELETE FROM dcEnums WHERE varGroup = 'IMO' AND name <> 'IMO_NOX_MODE';\n"
+           "UPDATE sourceScan SET id = 0 WHERE name = 'NO_OF_PAR_IMO';"
+        << QStringList{"1 symbol(s) of class PARAMETER in group IMO not in the image, the "
+                       "layout's loop ending before them: IMO_NOX_MODE."}
+        << "SELECT value FROM dcEnums WHERE name = 'IMO_NOX_MODE'"
+        << "-32768";
     QTest::newRow("a text longer than its field")
         << "UPDATE alarmEnums SET fupId = 'ABCDEFGHIJ' WHERE name = 'ALM_HORN';"
         << QStringList{"step 3: ALM_HORN fupId = 'ABCDEFGHIJ' will read back as 'ABCDEF'."}

@@ -39,6 +39,8 @@ private slots:
     void buildsFields();
     void wrappedNumbersAreWarnedAbout_data();
     void wrappedNumbersAreWarnedAbout();
+    void cutHeaderTextsAreWarnedAbout_data();
+    void cutHeaderTextsAreWarnedAbout();
     void loops_data();
     void loops();
     void refusals_data();
@@ -80,8 +82,6 @@ void LayoutInterpreterTest::buildsFields_data() {
         << row(1, "build", "DC_SWINFO_BUILD", 2) << 0 << hexBytes("0123") << 2;
     QTest::newRow("a special text of 8 holding ABC")
         << row(1, "engineType", "DC_SWINFO_ENGINE_TYPE_", 8) << 0 << QByteArray("ABC     ") << 8;
-    QTest::newRow("a special number of width 3 goes as its text")
-        << row(1, "build", "DC_SWINFO_BUILD", 3) << 0 << QByteArray("&H1") << 3;
     QTest::newRow("a text of 3 aligned to 3")
         << rows({row(1, "n", "1", 1), row(2, "fupId", "TABLE", 3, "PARAMETER", {}, 0, "GLB")}) << 0
         << QByteArray("\x01\0\0F-A", 6) << 6;
@@ -136,6 +136,30 @@ void LayoutInterpreterTest::wrappedNumbersAreWarnedAbout() {
             .arg(value)
             .arg(width)
             .arg(QString::fromLatin1(image.toHex(' ').toUpper())));
+}
+
+void LayoutInterpreterTest::cutHeaderTextsAreWarnedAbout_data() {
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("a special text longer than its field")
+        << row(1, "hullNo", "DC_SWINFO_HULL_NO_", 6) << QByteArray("HULL-0")
+        << "step 1: hullNo = 'HULL-0815' does not fit 6 byte(s) and is stored as 'HULL-0'.";
+    QTest::newRow("a special number of width 3 goes as its text")
+        << row(1, "build", "DC_SWINFO_BUILD", 3) << QByteArray("&H1")
+        << "step 1: build = '&H123' does not fit 3 byte(s) and is stored as '&H1'.";
+}
+
+void LayoutInterpreterTest::cutHeaderTextsAreWarnedAbout() {
+    QFETCH(QString, layout);
+    QFETCH(QByteArray, image);
+    QFETCH(QString, warning);
+    DcFixture fixture;
+    const PassOutcome out = runPass(smallPlant(fixture, layout), true, "dc", 0);
+
+    QVERIFY2(out.ok, qPrintable(out.lines.join(u'\n')));
+    QCOMPARE(out.bytes, image);
+    QCOMPARE(out.lines, (QStringList{"   Build DC-Bin-File", "      Warning: " + warning}));
 }
 
 void LayoutInterpreterTest::loops_data() {

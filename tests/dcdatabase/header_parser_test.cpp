@@ -177,7 +177,7 @@ void HeaderParserTest::definesGiveConstants_data() {
     QTest::newRow("quoted text that reads as a number gives none either")
         << constants("#define A \"12\"") << QStringList();
     QTest::newRow("an enumeration of a constants section gives names, but no rows")
-        << constants("typedef enum { MODE_A = 3, MODE_B = sizeof(int), MODE_C } mode_t;\n"
+        << constants("typedef enum { MODE_A = 3, MODE_B = sizeof(MODE_A), MODE_C } mode_t;\n"
                      "#define DEFAULT_MODE (MODE_A + 1)")
         << QStringList{"DEFAULT_MODE=4 CONSTANT/~ {~|~} @3"};
     QTest::newRow("FIRST_ is an instruction, LAST_ a constant")

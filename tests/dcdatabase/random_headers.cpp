@@ -286,6 +286,22 @@ private:
         const TagCast type = !m_tagCasts.empty() && m_random.chance(20)
                                  ? m_random.pick(m_tagCasts)
                                  : TagCast(m_random.pick(kCasts));
+        std::vector<std::string> tokens{"("};
+        std::string words = type.spelling;
+        for (size_t at = 0; at != std::string::npos;) {
+            const size_t blank = words.find(' ', at);
+            tokens.push_back(words.substr(at, blank == std::string::npos ? blank : blank - at));
+            at = blank == std::string::npos ? blank : blank + 1;
+        }
+        tokens.push_back(")");
+        if (m_random.chance(15)) {
+            Expr size;
+            size.tokens = {"sizeof"};
+            size.tokens.insert(size.tokens.end(), tokens.begin(), tokens.end());
+            size.value = {type.width / 8, Kind::UnsignedLong};
+            size.binding = kUnary;
+            return size;
+        }
         Expr a = operand(kUnary, depth - 1, {kUnary, around.right});
         const Int128 m = Int128(1) << type.width;
         Int128 v = a.value.v % m;
@@ -296,14 +312,6 @@ private:
         const Kind kind = type.width < 32    ? Kind::Int
                           : type.width == 32 ? (type.isUnsigned ? Kind::UnsignedInt : Kind::Int)
                                              : (type.isUnsigned ? Kind::UnsignedLong : Kind::Long);
-        std::vector<std::string> tokens{"("};
-        std::string words = type.spelling;
-        for (size_t at = 0; at != std::string::npos;) {
-            const size_t blank = words.find(' ', at);
-            tokens.push_back(words.substr(at, blank == std::string::npos ? blank : blank - at));
-            at = blank == std::string::npos ? blank : blank + 1;
-        }
-        tokens.push_back(")");
         a.tokens.insert(a.tokens.begin(), tokens.begin(), tokens.end());
         a.value = {v, kind};
         a.binding = kUnary;

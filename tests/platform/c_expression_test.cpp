@@ -162,6 +162,10 @@ void CExpressionTest::valuesAreThoseOfC_data() {
     row("cast with qualifiers", "(const volatile int)5", "int 5");
     row("cast to a fixed-width type", "(uint8_t)0x1FF + (u16)0x12345", "int 9284");
     row("cast of a floating constant", "(int)2.9 + (unsigned char)255.5", "int 257");
+    row("size of a type", "sizeof(int) + sizeof(char) + sizeof (long long)", "unsigned long 13");
+    row("size of a fixed-width type, a _Bool and a macro's type",
+        "sizeof(u16) * 100 + sizeof(_Bool) * 10 + sizeof(U16)", "unsigned long 212");
+    row("size in signed arithmetic", "sizeof(int) - 5", "unsigned long 18446744073709551615");
     row("a member", "MEMBER * 2", "int 14");
     row("a member of a typedef's name is the member", "(u8) + 1", "int 4");
     row("a macro is its text", "SUM * 3", "int 7");
@@ -230,7 +234,11 @@ void CExpressionTest::whatCDoesNotEvaluateFails_data() {
     row("string", "\"ab\"", "the string \"ab\" is no integer");
     row("comma operator", "(1, 2)", "C allows no comma operator in a constant expression");
     row("increment", "++1", "C allows no \"++\" in a constant expression");
-    row("sizeof", "sizeof(int)", "the scan does not evaluate sizeof");
+    row("size of an expression", "sizeof(1 + 2)",
+        "the scan evaluates sizeof of an integer type only");
+    row("size of a member", "sizeof(MEMBER)", "the scan evaluates sizeof of an integer type only");
+    row("size without brackets", "sizeof 1", "the scan evaluates sizeof of an integer type only");
+    row("alignment", "_Alignof(int)", "the scan does not evaluate _Alignof");
     row("a keyword", "int", "\"int\" where an operand is expected");
     row("cast to no integer type", "(unsigned float)1", "\")\" expected, not \"float\"");
     row("a floating constant under a sign is none a cast takes", "(int)-2.9",

@@ -303,7 +303,13 @@ private:
         return token.kind == CToken::Kind::Identifier && token.text == "enum";
     }
 
-    CInt cast(bool live) {
+    struct TypeName {
+        CCastType type;
+        QString written;
+    };
+
+    // The integer type a cast or sizeof names, up to its ")".
+    TypeName typeName() {
         std::vector<std::string_view> words;
         while (isTypeWord(m_tokens.peek()))
             words.push_back(m_tokens.take().text);
@@ -335,15 +341,25 @@ private:
         if (!type)
             fail(QStringLiteral("(%1) names no integer type").arg(written.join(u' ')));
         expect(')');
+        return {*type, written.join(u' ')};
+    }
+
+    // sizeof gives a size_t: unsigned long on the build's compiler.
+    static CInt sizeOf(const CCastType& type) {
+        return CInt::of(CType::UnsignedLong, std::uint64_t(std::max(1, type.width / 8)));
+    }
+
+    CInt cast(bool live) {
+        const TypeName name = typeName();
         const CToken& operand = m_tokens.peek();
         if (operand.kind == CToken::Kind::Number) {
             if (const std::optional<double> floating = floatingConstant(operand.text)) {
                 m_tokens.take();
-                return castFloating(*floating, *type, written.join(u' '));
+                return castFloating(*floating, name.type, name.written);
             }
         }
         const CInt value = castOrUnary(live, kUnaryBinding).value;
-        return castTo(value, *type);
+        return castTo(value, name.type);
     }
 
     static CInt castFloating(double value, const CCastType& type, const QString& written) {
@@ -394,8 +410,15 @@ private:
         case CToken::Kind::String:
             fail(QStringLiteral("the string %1 is no integer").arg(textOf(token.text)));
         case CToken::Kind::Identifier:
-            if (token.text == "sizeof" || token.text == "_Alignof")
-                fail(QStringLiteral("the scan does not evaluate %1").arg(textOf(token.text)));
+            if (token.text == "sizeof" && m_tokens.peek().is('(')) {
+                m_tokens.take();
+                if (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek()))
+                    return sizeOf(typeName().type);
+            }
+            if (token.text == "sizeof")
+                fail(QStringLiteral("the scan evaluates sizeof of an integer type only"));
+            if (token.text == "_Alignof")
+                fail(QStringLiteral("the scan does not evaluate _Alignof"));
             if (isCKeyword(token.text))
                 fail(QStringLiteral("%1 where an operand is expected").arg(described(token)));
             if (const CInt* value = m_names.constant(token.text))

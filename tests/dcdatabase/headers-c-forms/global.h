@@ -28,6 +28,7 @@
 #define SUM_PLUS (LIST_LENGTH PLUS_ONE)
 #define SHIFTED LIST_LENGTH << 2 TIMES_TWO
 #define SUM_TIMES_B (LIST_BYTES TIMES_TWO)
+#define LIST_WORDS	(LIST_BYTES / sizeof(u16) + sizeof (long))
 // scanEnd
 
 #if (0)	/* a condition in brackets, as some write it */

@@ -42,6 +42,7 @@ enum imoStep_tag { IMO_STEP_NONE, IMO_STEP_HALF = 200 } __attribute__((packed));
 #define IMO_MODE_WRAPPED ((enum parImo_tag)-1 > 0)	/* no member is negative */
 #define IMO_MODE_ALIASED ((imoMode_t)IMO_MODE_TIER_III)
 #define IMO_STEP_WRAPPED ((enum imoStep_tag)300)
+#define IMO_STEP_BYTES sizeof(enum imoStep_tag) * 10 + sizeof(imoMode_t)
 // scanEnd
 
 #endif

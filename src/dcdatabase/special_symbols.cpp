@@ -38,14 +38,16 @@ qint32 storedLong(const db::Recordset& rs) {
 }
 
 // One row's four characters as its value; a character the row cannot hold fails the job.
-qint32 groupValue(const QString& chars, const QString& label) {
-    try {
-        return g_asciiTolng(chars);
-    } catch (const PxuError&) {
-        failJob(sprintf(QStringLiteral("{*}'{*}' cannot be stored: the fourth character of a row "
-                                       "needs a code below 128."),
-                        label, chars));
+// Modules and the reading back take 7 bits of each character: a code of 128 or more would
+// come back as another character, and in a row's fourth place overflows the row.
+qint32 groupValue(const QString& chars, const QString& label, const QString& text) {
+    for (const QChar c : chars) {
+        if (c.unicode() >= 0x80)
+            failJob(sprintf(QStringLiteral("{*}'{*}' cannot be stored: '{*}' has a code of 128 or "
+                                           "more, and the modules read 7 bits of a character."),
+                            label, text, QString(c)));
     }
+    return g_asciiTolng(chars);
 }
 
 // The value of a constant of the last scan; nothing when the scan found none.
@@ -137,7 +139,7 @@ void SpecialSymbols::setString(const QString& value, const QString& aliasName, Q
         auto rs = m_job.select(kSymbolsBySql, {rowName(symbol, k)});
         if (rs->eof())
             break;
-        groups.push_back(groupValue(value.mid((k - 1) * kCharsPerRow, kCharsPerRow), label));
+        groups.push_back(groupValue(value.mid((k - 1) * kCharsPerRow, kCharsPerRow), label, value));
         rows.push_back(std::move(rs));
     }
     if (rows.empty())

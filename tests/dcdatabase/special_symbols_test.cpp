@@ -54,6 +54,7 @@ private slots:
     void textTooLongIsCutAndTold();
     void textWithoutFirstRowWritesNothing();
     void sameTextWritesNoRow();
+    void characterThatCannotBeStoredWritesNoRow_data();
     void characterThatCannotBeStoredWritesNoRow();
     void highCharacterReadsBackWithoutBit7();
     void numbers_data();
@@ -141,31 +142,44 @@ void SpecialSymbolsTest::sameTextWritesNoRow() {
     QCOMPARE(dumpDatabase(file), before);
 }
 
+void SpecialSymbolsTest::characterThatCannotBeStoredWritesNoRow_data() {
+    // The reading back and the modules take 7 bits of a character: one of 128 or more would
+    // come back as another. No row is written, the rows before it neither.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("character");
+    QTest::newRow("fourth character of the second row")
+        << QStringLiteral("ABCDEFG\u00E9") << QStringLiteral("\u00E9");
+    QTest::newRow("third character of the first row, which would read back as g")
+        << QStringLiteral("Fa\u00E7ade") << QStringLiteral("\u00E7");
+    QTest::newRow("first character of the fourth row")
+        << QStringLiteral("ABCDEFGHIJKL\u00C1") << QStringLiteral("\u00C1");
+}
+
 void SpecialSymbolsTest::characterThatCannotBeStoredWritesNoRow() {
-    // The fourth character of the second row has a code of 128 or more: the first row is
-    // not written either.
+    QFETCH(QString, text);
+    QFETCH(QString, character);
     DcFixture fixture;
     const QString file = fixture.samplePlant(QStringLiteral("a.mdb"));
     const QString before = dumpDatabase(file);
     QString label;
-    const Run run = onSymbols(file, [&](SpecialSymbols& s) {
-        s.setString(QStringLiteral("ABCDEFG") + QChar(0xE9), alias::hullNo, label);
-    });
+    const Run run =
+        onSymbols(file, [&](SpecialSymbols& s) { s.setString(text, alias::hullNo, label); });
     QVERIFY(run.failure);
-    QVERIFY2(run.failure->contains(QStringLiteral("PAR_SWINFO_HULL_NO_")),
-             qPrintable(*run.failure));
+    QCOMPARE(*run.failure, QStringLiteral("PAR_SWINFO_HULL_NO_ = '%1' cannot be stored: '%2' has "
+                                          "a code of 128 or more, and the modules read 7 bits "
+                                          "of a character.")
+                               .arg(text, character));
     QCOMPARE(dumpDatabase(file), before);
 }
 
 void SpecialSymbolsTest::highCharacterReadsBackWithoutBit7() {
+    // As an earlier version of the tool stored it.
     DcFixture fixture;
     const QString file = fixture.samplePlant(QStringLiteral("a.mdb"));
-    QString label;
-    QVERIFY(!onSymbols(file, [&](SpecialSymbols& s) {
-                 s.setString(QString(QChar(0xC1)) + QStringLiteral("B"), alias::hullNo, label);
-             }).failure);
-    QCOMPARE(rowValues(file, QStringLiteral("PAR_SWINFO_HULL_NO_")).constFirst().toInt(),
-             0xC1 | 'B' << 8);
+    execute(file, "UPDATE dcEnums SET value = ? WHERE name = 'PAR_SWINFO_HULL_NO_1'",
+            {0xC1 | 'B' << 8});
+    execute(file, "UPDATE dcEnums SET value = 0 WHERE name LIKE 'PAR_SWINFO_HULL_NO__'"
+                  " AND name <> 'PAR_SWINFO_HULL_NO_1'");
     QCOMPARE(specialText(file, alias::hullNo), QStringLiteral("AB"));
 }
 

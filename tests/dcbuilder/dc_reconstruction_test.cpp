@@ -98,35 +98,6 @@ QStringList rows(const QString& database, const QString& sql) {
     return out;
 }
 
-// Every symbol column that the layout carries, class by class (and parameter group by
-// group), one row a symbol: its name and each column as SQL writes it, so that 32768 and
-// -32768, or 5 and '5', differ.
-QStringList carriedValues(const QString& database) {
-    QStringList out;
-    for (const QString part : {"dc", "alarm"}) {
-        QMap<QString, QStringList> columnsOf;
-        for (const QVariant& row : queryColumn(
-                 database, QStringLiteral("SELECT DISTINCT class || '.' || CASE class WHEN "
-                                          "'PARAMETER' THEN varGroup ELSE '' END || '.' || "
-                                          "content FROM %1BinFile WHERE value LIKE 'TABLE%'")
-                               .arg(part))) {
-            const QStringList classGroupAndColumn = row.toString().split(u'.');
-            columnsOf[classGroupAndColumn[0] + u'.' + classGroupAndColumn[1]]
-                << QStringLiteral("'%1=' || quote(\"%1\")").arg(classGroupAndColumn[2]);
-        }
-        for (auto it = columnsOf.cbegin(); it != columnsOf.cend(); ++it) {
-            const QStringList classAndGroup = it.key().split(u'.');
-            out << rows(database,
-                        QStringLiteral("SELECT name || ': ' || %1 FROM %2Enums WHERE id >= 0 AND "
-                                       "class = '%3' AND ('%4' = '' OR varGroup = '%4') "
-                                       "ORDER BY id")
-                            .arg(it.value().join(QStringLiteral(" || ' ' || ")), part,
-                                 classAndGroup[0], classAndGroup[1]));
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 class DcReconstructionTest : public QObject {
@@ -324,12 +295,12 @@ void DcReconstructionTest::everyValueTheImageCarriesComesBack() {
 
     // The build warned of nothing that would not read back.
     QCOMPARE(p.buildLines, (QStringList{"   Build DC-Bin-File", "   Build ALARM-Bin-File"}));
-    const QStringList expected = carriedValues(p.plant);
+    const QMap<QString, QString> expected = carriedColumns(p.plant);
     QVERIFY(expected.size() > 200);
-    const QStringList result = carriedValues(p.result());
+    const QMap<QString, QString> result = carriedColumns(p.result());
     QCOMPARE(result.size(), expected.size());
-    for (int k = 0; k < expected.size(); ++k)
-        QCOMPARE(result[k], expected[k]);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(result.value(it.key()), it.value());
 }
 
 void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout_data() {
@@ -446,13 +417,15 @@ void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout() {
              qPrintable(window.messages().lines().join(u'\n')));
     QCOMPARE(queryValue(p.result(), query).toString(), readBack);
     // The rest comes back as built.
-    const QStringList expected = carriedValues(p.plant);
-    const QStringList result = carriedValues(p.result());
+    const QMap<QString, QString> expected = carriedColumns(p.plant);
+    const QMap<QString, QString> result = carriedColumns(p.result());
     QCOMPARE(result.size(), expected.size());
-    int differing = 0;
-    for (int k = 0; k < expected.size(); ++k)
-        differing += result[k] == expected[k] ? 0 : 1;
-    QCOMPARE(differing, 1);
+    QSet<QString> differing; // symbols
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (result.value(it.key()) != it.value())
+            differing << it.value().section(u' ', 0, 0);
+    }
+    QCOMPARE(differing.size(), 1);
 }
 
 void DcReconstructionTest::refusalEndsTheJobAndKeepsNoResult_data() {

@@ -108,4 +108,32 @@ QByteArray hexBytes(const char* pairs) {
     return QByteArray::fromHex(QByteArray(pairs).replace(' ', ""));
 }
 
+QMap<QString, QString> carriedColumns(const QString& database) {
+    QMap<QString, QString> values;
+    for (const QString part : {"dc", "alarm"}) {
+        for (const QVariant& step : queryColumn(
+                 database, QStringLiteral("SELECT DISTINCT class || '|' || coalesce(varGroup, '') "
+                                          "|| '|' || content FROM %1BinFile WHERE value LIKE "
+                                          "'TABLE%' AND content <> 'id'")
+                               .arg(part))) {
+            const QStringList f = step.toString().split(u'|');
+            const bool byGroup = f[0].compare(QLatin1String("PARAMETER"), Qt::CaseInsensitive) == 0;
+            for (const QVariant& row : queryColumn(
+                     database,
+                     QStringLiteral("SELECT id || '|' || name || '|' || quote(\"%1\") FROM %2Enums "
+                                    "WHERE id >= 0 AND class = ? AND (? = 0 OR varGroup = ?)")
+                         .arg(f[2], part),
+                     {f[0], byGroup ? 1 : 0, f[1]})) {
+                const QString text = row.toString();
+                const qsizetype idEnd = text.indexOf(u'|');
+                const qsizetype nameEnd = text.indexOf(u'|', idEnd + 1);
+                values.insert(part + u' ' + text.left(idEnd) + u' ' + f[2],
+                              text.mid(idEnd + 1, nameEnd - idEnd - 1) + u' ' + f[2] + u' ' +
+                                  text.mid(nameEnd + 1));
+            }
+        }
+    }
+    return values;
+}
+
 } // namespace pxu::test

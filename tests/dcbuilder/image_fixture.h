@@ -4,6 +4,7 @@
 #include "dcbuilder/dc_image.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,10 @@ struct PassOutcome {
 // One pass from the address over the image (in read mode, the bytes to read).
 PassOutcome runPass(const QString& database, bool build, const QString& prefix, qint32 address,
                     const QByteArray& image = {}, bool logSteps = false);
+
+// Every column the layout carries of every symbol, by "table id column": the symbol's name,
+// the column and its value as SQL writes it, so that 32768 and -32768, or 5 and '5', differ.
+QMap<QString, QString> carriedColumns(const QString& database);
 
 // The bytes written as hexadecimal pairs, "00 12 34".
 QByteArray hexBytes(const char* pairs);

@@ -25,36 +25,6 @@ quint64 environmentNumber(const char* name, quint64 otherwise) {
     return ok ? value : otherwise;
 }
 
-// Every carried column of every symbol, by "table id column": its name and the value as SQL
-// writes it, so that 32768 and -32768, or 5 and '5', differ.
-QMap<QString, QString> carried(const QString& database) {
-    QMap<QString, QString> values;
-    for (const QString part : {"dc", "alarm"}) {
-        for (const QVariant& step : queryColumn(
-                 database, QStringLiteral("SELECT DISTINCT class || '|' || coalesce(varGroup, '') "
-                                          "|| '|' || content FROM %1BinFile WHERE value LIKE "
-                                          "'TABLE%' AND content <> 'id'")
-                               .arg(part))) {
-            const QStringList f = step.toString().split(u'|');
-            const bool byGroup = f[0].compare(QLatin1String("PARAMETER"), Qt::CaseInsensitive) == 0;
-            for (const QVariant& row : queryColumn(
-                     database,
-                     QStringLiteral("SELECT id || '|' || name || '|' || quote(\"%1\") FROM %2Enums "
-                                    "WHERE id >= 0 AND class = ? AND (? = 0 OR varGroup = ?)")
-                         .arg(f[2], part),
-                     {f[0], byGroup ? 1 : 0, f[1]})) {
-                const QString text = row.toString();
-                const qsizetype idEnd = text.indexOf(u'|');
-                const qsizetype nameEnd = text.indexOf(u'|', idEnd + 1);
-                values.insert(part + u' ' + text.left(idEnd) + u' ' + f[2],
-                              text.mid(idEnd + 1, nameEnd - idEnd - 1) + u' ' + f[2] + u' ' +
-                                  text.mid(nameEnd + 1));
-            }
-        }
-    }
-    return values;
-}
-
 // The build's warnings of a symbol's column, by "name column", with what each says it reads
 // back as (empty for a number cut to its field); of a symbol not in the image, by its name.
 QMap<QString, QString> warned(const QStringList& lines) {
@@ -106,8 +76,8 @@ QStringList roundTrip(DcFixture& fixture, const WorkFolders& folders, quint64 se
 
     QStringList wrong;
     const QMap<QString, QString> warnings = warned(buildLog.lines);
-    const QMap<QString, QString> expected = carried(plant);
-    const QMap<QString, QString> back = carried(result);
+    const QMap<QString, QString> expected = carriedColumns(plant);
+    const QMap<QString, QString> back = carriedColumns(result);
     if (expected.size() < 1000 || back.size() != expected.size())
         wrong << QStringLiteral("%1 carried values built, %2 read")
                      .arg(expected.size())

@@ -240,7 +240,8 @@ bool DcBuilder::writesFiles(const std::function<void()>& step) {
     }
 }
 
-bool DcBuilder::onWorkingCopy(const std::function<void(dc::SpecialSymbols&)>& body) {
+bool DcBuilder::onWorkingCopy(const std::function<void(dc::SpecialSymbols&)>& body,
+                              bool* fileFailed) {
     bool wrote = false;
     bool unwritable = false;
     const auto failure = runJob(
@@ -254,6 +255,8 @@ bool DcBuilder::onWorkingCopy(const std::function<void(dc::SpecialSymbols&)>& bo
         addMessage(QStringLiteral("   Nothing written to the working copy: ") + *failure);
         if (unwritable)
             g_errorMsgBox(*failure + QStringLiteral("\r\nNothing was stored."));
+        if (fileFailed)
+            *fileFailed = unwritable;
         return false;
     }
     if (wrote)
@@ -300,32 +303,33 @@ void DcBuilder::setDcVersion(dc::DcJob& job) {
 
 void DcBuilder::fillInfoBoxes() {
     onWorkingCopy([&](dc::SpecialSymbols& s) {
-        for (int i = 0; i < kInfoBoxCount; ++i) {
-            const InfoBoxSetting& setting = infoBoxSettings()[i];
-            InfoBoxView& box = m_view.infos[i];
-            switch (setting.kind) {
-            case InfoKind::Text: {
-                // A symbol of fewer rows stores less than the box would take. One without
-                // rows keeps the box's own length: writing it says the symbol is missing.
-                int stored = 0;
-                box.text = s.getString(setting.alias, &stored);
-                box.maxLength =
-                    stored > 0 ? std::min(setting.maxLength, stored) : setting.maxLength;
-                break;
-            }
-            case InfoKind::Number:
-                box.text = s.getLong(setting.alias, setting.format);
-                break;
-            case InfoKind::Bootloader: {
-                const auto hundredths = dc::numberFromText(s.getLong(setting.alias, {}));
-                box.text =
-                    hundredths ? dc::formatNumber(*hundredths / 100, setting.format) : QString();
-                break;
-            }
-            }
-            box.edited = false;
-        }
+        for (int i = 0; i < kInfoBoxCount; ++i)
+            readInfoBox(s, InfoBox(i));
     });
+}
+
+void DcBuilder::readInfoBox(dc::SpecialSymbols& s, InfoBox which) {
+    const InfoBoxSetting& setting = infoBoxSetting(which);
+    InfoBoxView& box = m_view.infos[int(which)];
+    switch (setting.kind) {
+    case InfoKind::Text: {
+        // A symbol of fewer rows stores less than the box would take. One without
+        // rows keeps the box's own length: writing it says the symbol is missing.
+        int stored = 0;
+        box.text = s.getString(setting.alias, &stored);
+        box.maxLength = stored > 0 ? std::min(setting.maxLength, stored) : setting.maxLength;
+        break;
+    }
+    case InfoKind::Number:
+        box.text = s.getLong(setting.alias, setting.format);
+        break;
+    case InfoKind::Bootloader: {
+        const auto hundredths = dc::numberFromText(s.getLong(setting.alias, {}));
+        box.text = hundredths ? dc::formatNumber(*hundredths / 100, setting.format) : QString();
+        break;
+    }
+    }
+    box.edited = false;
 }
 
 void DcBuilder::setInfoText(InfoBox box, const QString& text) {
@@ -351,12 +355,18 @@ void DcBuilder::writeInfoBox(InfoBox box) {
             value = QString::number(qint64(std::nearbyint(*version * 100)));
     }
     QString label;
-    onWorkingCopy([&](dc::SpecialSymbols& s) {
-        if (setting.kind == InfoKind::Text)
-            s.setString(value, setting.alias, label);
-        else
-            s.setLong(value, setting.alias, label, {}, false);
-    });
+    bool fileFailed = false;
+    const bool stored = onWorkingCopy(
+        [&](dc::SpecialSymbols& s) {
+            if (setting.kind == InfoKind::Text)
+                s.setString(value, setting.alias, label);
+            else
+                s.setLong(value, setting.alias, label, {}, false);
+        },
+        &fileFailed);
+    // The box shows what the working copy holds, not a text it refused.
+    if (!stored && !fileFailed)
+        onWorkingCopy([&](dc::SpecialSymbols& s) { readInfoBox(s, box); });
     view.edited = false;
     emit changed();
 }

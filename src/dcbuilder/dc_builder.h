@@ -154,8 +154,9 @@ public:
 
     // Runs body on the working copy as one job with the special symbols; their writes
     // mark the working copy changed. A failure rolls the job back and is told in the list.
-    // False on failure.
-    bool onWorkingCopy(const std::function<void(dc::SpecialSymbols&)>& body);
+    // False on failure; fileFailed then says whether the file, not the values, failed it.
+    bool onWorkingCopy(const std::function<void(dc::SpecialSymbols&)>& body,
+                       bool* fileFailed = nullptr);
     // The working copy as the next version now, and a fresh working copy of it (a scan or
     // an import saves at once).
     void saveAndContinue();
@@ -201,6 +202,7 @@ private:
     // Replaces the working copy by a copy of a version this window wrote from it.
     void takeIntoWorkingCopy(const QString& version);
     void fillInfoBoxes();
+    void readInfoBox(dc::SpecialSymbols& s, InfoBox which);
     void writeInfoBox(InfoBox box);
     void writeEditedInfoBoxes();
     void listSourceFiles();

@@ -64,6 +64,8 @@ private slots:
     void informationBoxesAreWritten();
     void informationBoxesTakeWhatTheirSymbolsStore_data();
     void informationBoxesTakeWhatTheirSymbolsStore();
+    void refusedInformationLeavesTheBoxShowingWhatIsStored_data();
+    void refusedInformationLeavesTheBoxShowingWhatIsStored();
     void lockedBoxesAreNotWritten();
     void softwareInformationNotFoundUnlocksItsBox();
     void updateProgress_data();
@@ -398,6 +400,35 @@ void DcBuilderTest::informationBoxesTakeWhatTheirSymbolsStore() {
     QCOMPARE(builder.messages().lines().last(), line);
     builder.tabAction_Click(tabInfo);
     QCOMPARE(builder.view().infos[int(box)].text, line.mid(line.indexOf(" = ") + 3));
+    builder.unload();
+}
+
+void DcBuilderTest::refusedInformationLeavesTheBoxShowingWhatIsStored_data() {
+    QTest::addColumn<InfoBox>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a character the modules read as another")
+        << InfoBox::txtHullNo << QStringLiteral("Fa\u00E7ade")
+        << QStringLiteral("'\u00E7' has a code of 128 or more");
+    QTest::newRow("a number that is none") << InfoBox::txtBuild << QStringLiteral("4x2") << "4x2";
+}
+
+void DcBuilderTest::refusedInformationLeavesTheBoxShowingWhatIsStored() {
+    QFETCH(InfoBox, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    OpenBuilder open(1);
+    auto& [dialogs, fixture, builder] = open;
+    builder.tabAction_Click(tabInfo);
+    const QString before = builder.view().infos[int(box)].text;
+    QVERIFY(!before.isEmpty());
+    builder.setInfoText(box, typed);
+    builder.txtInfo_LostFocus(box);
+    const QString line = builder.messages().lines().filter(u"Nothing written").value(0);
+    QVERIFY2(line.contains(why), qPrintable(builder.messages().lines().join(u'\n')));
+    QCOMPARE(builder.view().infos[int(box)].text, before);
+    QCOMPARE(builder.form()->txtInfo[int(box)]->text(), before);
+    QVERIFY(!builder.dcChanged());
     builder.unload();
 }
 

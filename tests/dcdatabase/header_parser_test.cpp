@@ -346,6 +346,11 @@ void HeaderParserTest::membersTakeTheCommentThatDescribesThem_data() {
     QTest::newRow("its own comment over the line before")
         << enumeration("A,\n// 1; before\nB, // 2; own")
         << QStringList{"A=0 ?/~ {|} @4", "B=1 ?/~ {2|own} @6"};
+    QTest::newRow("a macro that brings a member and its comma: the comments stay in place")
+        << section("global types", "#define PAIR 1, C\nenum {\nA = PAIR, // 1; a\n"
+                                   "D, // 2; d\nE // 3; e\n};")
+        << QStringList{"A=1 ?/~ {|} @4", "C=2 ?/~ {1|a} @4", "D=3 ?/~ {2|d} @5",
+                       "E=4 ?/~ {3|e} @7"};
     QTest::newRow("comments of the brace lines describe no member")
         << section("global types", "enum { // 9; all\nA,\nB } t; // 8; none")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|} @4"};

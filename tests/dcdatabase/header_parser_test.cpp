@@ -328,6 +328,10 @@ void HeaderParserTest::membersTakeTheCommentThatDescribesThem_data() {
         << QStringList{"A=0 ?/~ {2.5|Two and a half} @4", "B=1 ?/~ {|0; zero} @5",
                        "C=2 ?/~ {?x|unknown} @6", "D=3 ?/~ {|plain, text} @7",
                        "E=4 ?/~ {1|12345678901234567890123456789012345678901234567890} @8"};
+    QTest::newRow("a comment that begins with a sign, a point or &H begins with no number")
+        << enumeration("A, // +24V; supply\nB, // .5 s; delay\nC, // &H10; hex\nD, // 0.5; half")
+        << QStringList{"A=0 ?/~ {|+24V; supply} @4", "B=1 ?/~ {|.5 s; delay} @5",
+                       "C=2 ?/~ {|&H10; hex} @6", "D=3 ?/~ {0.5|half} @7"};
     QTest::newRow("tabs around the parts are white space")
         << enumeration("A, //\t1101;\tGain\t") << QStringList{"A=0 ?/~ {1101|Gain} @4"};
     QTest::newRow("comment line describes the next member")

@@ -37,8 +37,8 @@ struct MemberComments {
 };
 
 // The tokens between the braces as C reads them, directives handled and comments kept for
-// the members they describe. Which member a token belongs to is told by the commas outside
-// brackets, before the tokens are parsed.
+// the members they describe. A token belongs to the member being parsed when it is read: a
+// macro may bring members and commas that the written tokens do not show.
 class EnumerationBody : public script::CTokenSource {
 public:
     EnumerationBody(FileReader& reader, const CToken& brace)
@@ -73,6 +73,8 @@ public:
     bool ended() const { return m_ended; }
     // A directive or comment among the members could not be read.
     bool failed() const { return m_failed; }
+    // The member being parsed is complete: the tokens read from now on are the next one's.
+    void memberRead() { ++m_member; }
 
     std::optional<QString> commentOf(size_t member) const {
         if (member >= m_comments.size())
@@ -110,8 +112,6 @@ private:
                 ++m_depth;
             } else if (token.is(')')) {
                 m_depth = std::max(0, m_depth - 1);
-            } else if (token.is(',') && m_depth == 0) {
-                ++m_member;
             } else if (token.is('}') && m_depth == 0) {
                 owner = -1;
                 m_closed = true;
@@ -137,7 +137,7 @@ private:
 
     FileReader& m_reader;
     std::vector<MemberComments> m_comments;
-    size_t m_member = 0; // the member the next token belongs to
+    size_t m_member = 0; // the member being parsed
     int m_depth = 0;
     int m_lastLine = 0; // of the last token, and the member it belongs to (-1: none)
     int m_lastOwner = -1;
@@ -175,7 +175,7 @@ struct Member {
 }
 
 // The members up to the closing brace, each a name for the values after it once read.
-void readMembers(script::CExpander& tokens, const EnumerationBody& body, HeaderSymbols& symbols,
+void readMembers(script::CExpander& tokens, EnumerationBody& body, HeaderSymbols& symbols,
                  const CToken& keyword, std::vector<Member>& members) {
     try {
         for (;;) {
@@ -238,6 +238,7 @@ void readMembers(script::CExpander& tokens, const EnumerationBody& body, HeaderS
                 tokens.take();
             symbols.addConstant(name, member.value, member.line);
             members.push_back(member);
+            body.memberRead();
         }
     } catch (const script::CError& error) {
         // A name C cannot expand where a member's "=", "," or "}" is expected.

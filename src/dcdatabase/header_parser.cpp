@@ -3,7 +3,6 @@
 #include "core/dialog_service.h"
 #include "core/program_info.h"
 #include "core/sprintf.h"
-#include "core/vb_val.h"
 #include "job_failure.h"
 #include "platform/script/c_tokens.h"
 
@@ -54,12 +53,34 @@ QString written(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The decimal number the text begins with (digits, a point and digits) is above 0; a text
+// that begins with no digit ("+24V", ".5", "&H10") begins with no number.
+bool beginsWithPositiveNumber(const QString& text) {
+    bool point = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'.' && !point && i > 0) {
+            point = true;
+            continue;
+        }
+        if (!isDigit(c))
+            return false;
+        if (c != u'0')
+            return true;
+    }
+    return false;
+}
+
 // A member comment "fupId; comment" is split when the part before ";" begins with a
 // positive number or with "?"; any other comment is the comment alone.
 void describe(ScanRow& row, const QString& comment) {
     const QString text = trimWhiteSpace(comment);
     const qsizetype semicolon = text.indexOf(u';');
-    if (semicolon >= 0 && (vbVal(text) > 0 || text.startsWith(u'?'))) {
+    if (semicolon >= 0 && (beginsWithPositiveNumber(text) || text.startsWith(u'?'))) {
         row.fupId = written(trimWhiteSpace(text.left(semicolon)).left(kMaxCommentLength));
         row.comment = written(trimWhiteSpace(text.mid(semicolon + 1)).left(kMaxCommentLength));
     } else {

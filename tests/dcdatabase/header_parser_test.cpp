@@ -328,6 +328,10 @@ void HeaderParserTest::membersTakeTheCommentThatDescribesThem_data() {
         << QStringList{"A=0 ?/~ {2.5|Two and a half} @4", "B=1 ?/~ {|0; zero} @5",
                        "C=2 ?/~ {?x|unknown} @6", "D=3 ?/~ {|plain, text} @7",
                        "E=4 ?/~ {1|12345678901234567890123456789012345678901234567890} @8"};
+    QTest::newRow("a comment that begins with a sign, a point or &H begins with no number")
+        << enumeration("A, // +24V; supply\nB, // .5 s; delay\nC, // &H10; hex\nD, // 0.5; half")
+        << QStringList{"A=0 ?/~ {|+24V; supply} @4", "B=1 ?/~ {|.5 s; delay} @5",
+                       "C=2 ?/~ {|&H10; hex} @6", "D=3 ?/~ {0.5|half} @7"};
     QTest::newRow("tabs around the parts are white space")
         << enumeration("A, //\t1101;\tGain\t") << QStringList{"A=0 ?/~ {1101|Gain} @4"};
     QTest::newRow("comment line describes the next member")
@@ -346,6 +350,11 @@ void HeaderParserTest::membersTakeTheCommentThatDescribesThem_data() {
     QTest::newRow("its own comment over the line before")
         << enumeration("A,\n// 1; before\nB, // 2; own")
         << QStringList{"A=0 ?/~ {|} @4", "B=1 ?/~ {2|own} @6"};
+    QTest::newRow("a macro that brings a member and its comma: the comments stay in place")
+        << section("global types", "#define PAIR 1, C\nenum {\nA = PAIR, // 1; a\n"
+                                   "D, // 2; d\nE // 3; e\n};")
+        << QStringList{"A=1 ?/~ {|} @4", "C=2 ?/~ {1|a} @4", "D=3 ?/~ {2|d} @5",
+                       "E=4 ?/~ {3|e} @7"};
     QTest::newRow("comments of the brace lines describe no member")
         << section("global types", "enum { // 9; all\nA,\nB } t; // 8; none")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|} @4"};

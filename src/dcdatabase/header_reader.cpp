@@ -102,6 +102,27 @@ bool sameTokens(const std::vector<CToken>& a, const std::vector<CToken>& b) {
 
 } // namespace
 
+// Where a physical line that a final "\\" joins to the line comment before it reads as a
+// scan marker; the source holds the lines joined.
+std::optional<size_t> markerJoinedTo(const script::CSource& source, const CToken& comment) {
+    const std::string_view text =
+        std::string_view(source.text()).substr(comment.offset, comment.size);
+    int line = comment.line;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const int physical = source.lineAt(comment.offset + i);
+        if (physical == line)
+            continue;
+        line = physical;
+        const size_t first = text.find_first_not_of(" \t\f\v", i);
+        if (first == std::string_view::npos)
+            break;
+        const std::string_view rest = text.substr(first);
+        if (rest.starts_with("// scanStart") || rest.starts_with("// scanEnd"))
+            return comment.offset + first;
+    }
+    return std::nullopt;
+}
+
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
@@ -139,6 +160,14 @@ CToken FileReader::raw() {
         fail(token.line,
              QStringLiteral("the block comment that begins here is not closed at the end of "
                             "the file"));
+    if (token.lineComment && token.endLine > token.line && !inSkippedGroup()) {
+        if (const std::optional<size_t> at = markerJoinedTo(m_source, token))
+            fail(m_source.lineAt(*at),
+                 QStringLiteral("this scan marker belongs to the comment of line %1, whose "
+                                "final \"\\\" joins the two lines: C reads no comment of its "
+                                "own here, and the scan cannot know whether the marker is meant")
+                     .arg(token.line));
+    }
     if (m_scanning) {
         // A comment ends at its line end (or "*/"), which a trigraph may take; other tokens
         // hold the trigraph within, or begin with it as "?" does.

@@ -708,6 +708,22 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
            "leaves as written by its mode: the scan cannot know which the control software is "
            "built with"
         << none;
+    QTest::newRow("a section's start joined to the comment before it")
+        << QByteArray("// files in C:\\pxu\\\n// scanStart: global constants\n#define A 1\n"
+                      "// scanEnd\n")
+        << 0
+        << "library.h, line 2: this scan marker belongs to the comment of line 1, whose final "
+           "\"\\\" joins the two lines: C reads no comment of its own here, and the scan "
+           "cannot know whether the marker is meant"
+        << none;
+    QTest::newRow("a section's end joined to a definition's comment, CR LF and blanks between")
+        << QByteArray("// scanStart: global constants\r\n#define A 1 // see \\\r\n"
+                      "  \t// scanEnd\r\n#define B 2\r\n")
+        << 0
+        << "library.h, line 3: this scan marker belongs to the comment of line 2, whose final "
+           "\"\\\" joins the two lines: C reads no comment of its own here, and the scan "
+           "cannot know whether the marker is meant"
+        << none;
     QTest::newRow("trigraph in a character constant")
         << section("alarms", "enum {\nA = '?\?-'\n};") << 0
         << "library.h, line 3: \"?\?-\" is a trigraph, which a C compiler reads as \"~\" or "

@@ -106,14 +106,17 @@ QHash<QString, qint64> compilerValues(const QString& headers, const QStringList&
         arguments.prepend(QStringLiteral("-Werror"));
     QProcess compiler;
     compiler.start(QStringLiteral(PXU_C_COMPILER), arguments);
-    if (!compiler.waitForFinished(60000) || compiler.exitCode() != 0) {
-        failure = QString::fromLocal8Bit(compiler.readAllStandardError());
+    if (!compiler.waitForFinished(60000) || compiler.exitStatus() != QProcess::NormalExit ||
+        compiler.exitCode() != 0) {
+        failure =
+            compiler.errorString() + u' ' + QString::fromLocal8Bit(compiler.readAllStandardError());
         return {};
     }
     QProcess run;
     run.start(binary, {});
-    if (!run.waitForFinished(10000) || run.exitCode() != 0) {
-        failure = QStringLiteral("the program of the symbols does not run");
+    if (!run.waitForFinished(10000) || run.exitStatus() != QProcess::NormalExit ||
+        run.exitCode() != 0) {
+        failure = QStringLiteral("the program of the symbols does not run: ") + run.errorString();
         return {};
     }
     QHash<QString, qint64> values;

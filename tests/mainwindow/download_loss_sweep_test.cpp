@@ -2,7 +2,8 @@
 // seeded offsets of virtual time, through full loader downloads of several kinds. Each
 // moment gets a fresh rig; whatever the moment, the run stops at once with one line that
 // names the channel, nothing after the loss reports success, and Exit says what stays on.
-// PXU_LOSS_SWEEP=n runs n moments of each kind per download instead of the few of CTest,
+// PXU_LOSS_SWEEP=n runs n moments of each kind per download instead of the few of CTest
+// ("all": after each of the tool's frames and as many offsets),
 // PXU_LOSS_SEED=s draws other offsets, PXU_LOSS_SHOW=1 prints what followed each loss.
 #include "download_rig.h"
 #include "support/losable_channel.h"
@@ -209,10 +210,15 @@ void DownloadLossSweepTest::anyMomentOfALossStopsTheDownload() {
     const Outcome whole = runAt(download, std::nullopt);
     QVERIFY2(whole.failure.isEmpty(), qPrintable(whole.failure));
     QVERIFY(whole.toolFrames > 0);
-    const int n = momentsPerKind();
+    const bool everyFrame = qgetenv("PXU_LOSS_SWEEP") == "all";
+    const int n = everyFrame ? whole.toolFrames : momentsPerKind();
     QList<Moment> moments;
     // Frames spread over the run, denser at its start and end where the steps are short.
     for (int i = 0; i < n; ++i) {
+        if (everyFrame) {
+            moments << Moment{i + 1, -1};
+            continue;
+        }
         const double x = double(i) / double(n - 1);
         const double bent = x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
         moments << Moment{1 + int(bent * (whole.toolFrames - 1)), -1};

@@ -129,8 +129,9 @@ void CanOpenMaster::statusCallback(quint8 state, quint8 node) {
     const QString line = QStringLiteral("Network-Event: ") +
                          QStringLiteral("Bootup message received") +
                          QStringLiteral("   Node-No: ") + QString::number(node, 16).toUpper();
-    // Inside the receive drain: a failure is logged once, never boxed.
-    if (!g_setOperational(0, true))
+    // Inside the receive drain: a failure is logged once, never boxed. A boot-up heard before
+    // the channel was lost gets no network start: the operation that stops tells the loss.
+    if (!channelLost() && !g_setOperational(0, true))
         logBusFailureOnce(
             BusFailure::NetworkStart,
             canOpenError(m_lastResult, QStringLiteral("Set operational"), 0, -1, 255, true));

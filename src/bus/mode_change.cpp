@@ -177,8 +177,8 @@ bool g_startApplication(const ModuleSelection& selection, bool all) {
                 started = startApplication(n, false, budget);
                 budget = kLaterBudget;
             }
-            // Whether the rest would start is not known: the caller tells why it stopped.
-            if (!started && frmCANopen().channelLost()) {
+            // After a loss no module is told started or not: the caller tells why it stopped.
+            if (frmCANopen().channelLost()) {
                 result = false;
                 break;
             }
@@ -225,6 +225,9 @@ bool startBootloader(int module, bool bootloaderRunning, bool noWait, bool skipC
                 // Nobody answers node 0: this only spends the 100 ms time-out, which gives
                 // the module time to boot between the network starts.
                 master.g_writeSDO(0, 0, 0, 1, QByteArray(1, '\0'), true, 100);
+                // Lost during the wait: what the module last told is no verdict any more.
+                if (busGone())
+                    return;
                 NetworkStarts::send();
                 found = searchNode(module, g_cobIdBootloader);
                 if (noWait)

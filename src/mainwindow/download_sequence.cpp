@@ -207,6 +207,8 @@ void DownloadSequence::spareFirst() {
             log(QStringLiteral("M-Bus Download aborted because bootloader could not be started."));
         return;
     }
+    if (stoppedByLoss(false))
+        return;
     Selection& selection = m_window.selection();
     for (int m = 1; m < kModuleCount; ++m)
         selection.setProgram(m, unticked);
@@ -265,6 +267,8 @@ bool DownloadSequence::downloadSelected(bool spareStep) {
     Selection& selection = m_window.selection();
     m_window.lock().setEnabled(Control::cmdDownload, false);
     m_window.lock().setHourglass(true);
+    if (stoppedByLoss(spareStep))
+        return false;
 
     log(QStringLiteral("   Starting bootloader on all modules"));
     ModuleSelection bootloaders{};

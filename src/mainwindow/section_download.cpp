@@ -179,8 +179,11 @@ bool SectionDownload::downloadSection(int module, int section) {
             }
             if (modDownload::g_getLoadingStatus(module, true) !=
                 modDownload::loadingInfoBlockAccepted) {
-                m_window.downloadFailure(QStringLiteral("      downloading infoblock failed!"),
-                                         module);
+                // Unread for the loss: the module refused nothing, it got no data.
+                m_window.downloadFailure(
+                    channelLost() ? QStringLiteral("      failure in transmitting program/data!")
+                                  : QStringLiteral("      downloading infoblock failed!"),
+                    module);
                 continue;
             }
             if (!writeSection(module, section, image->bytes)) {
@@ -196,8 +199,11 @@ bool SectionDownload::downloadSection(int module, int section) {
                 if (section == sectionBootloader2)
                     m_window.setBootloaderVersionChange(module);
             } else {
-                m_window.downloadFailure(QStringLiteral("      downloading program/data failed!"),
-                                         module);
+                // Unread for the loss: the module has the data and may program it on its own.
+                m_window.downloadFailure(
+                    channelLost() ? QStringLiteral("      end of flash-programming not confirmed!")
+                                  : QStringLiteral("      downloading program/data failed!"),
+                    module);
                 continue;
             }
             m_window.setLamp(module, true, kColourGreen);

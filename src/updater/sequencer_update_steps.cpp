@@ -59,15 +59,30 @@ void UpdateSequencer::step8() {
         m_face.setProgressLoadVisible(true);
         m_downloadLogStart = w.messages().count();
         w.cmdDownload_Click();
-        return;
+        // Refused or stopped for a lost channel: told now, not a tick later.
+        if (!frmCANopen().channelLost())
+            return;
     }
-    if (!timeOut(2))
+    // A lost channel brings nothing more to wait for.
+    const bool lost = frmCANopen().channelLost();
+    if (!lost && !timeOut(2))
         return;
     m_face.setProgressLoadVisible(false);
     QList<int> failed;
     for (const int m : std::as_const(m_modulesToLoad)) {
         if (!w.m_moduleUpdated[m])
             failed << m;
+    }
+    QStringList downloadLog{QStringLiteral("   Download log:")};
+    for (const QString& line : w.messages().lines().mid(m_downloadLogStart))
+        downloadLog << QStringLiteral("   ") + line;
+    // Lost with every module loaded: the update cannot go on. The download's lines tell the
+    // loss when it stopped the download; else the stop line does.
+    const bool toldByDownload =
+        lost && !downloadLog.filter(frmCANopen().lostChannelText()).isEmpty();
+    if (lost && failed.isEmpty()) {
+        failOnLostChannel(8, toldByDownload ? downloadLog : QStringList());
+        return;
     }
     if (failed.isEmpty()) {
         log(kAllDownloadedLine);
@@ -83,10 +98,9 @@ void UpdateSequencer::step8() {
     else
         lines << QStringLiteral("   Spare-PXU is not downloaded!");
     // The reason is in the download's own lines.
-    lines << QStringLiteral("   Download log:");
-    const QStringList download = w.messages().lines().mid(m_downloadLogStart);
-    for (const QString& line : download)
-        lines << QStringLiteral("   ") + line;
+    lines << downloadLog;
+    if (lost && !toldByDownload)
+        lines << channelLostLine(QStringLiteral("Update"));
     if (w.m_moduleUpdated[0]) {
         m_face.setOpenReport(true, QStringLiteral("Open Instruction"));
         failRun(8, QString(), lines, formattedUserMessage(82, {list}));

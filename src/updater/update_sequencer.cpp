@@ -229,9 +229,10 @@ bool UpdateSequencer::stoppedByLostChannel(int now) {
     return true;
 }
 
-void UpdateSequencer::failOnLostChannel(int now) {
+void UpdateSequencer::failOnLostChannel(int now, const QStringList& lines) {
     const QString lost = frmCANopen().lostChannelText();
-    failRun(now, QStringLiteral("CAN Channel Lost"), {channelLostLine(QStringLiteral("Update"))},
+    failRun(now, QStringLiteral("CAN Channel Lost"),
+            lines.isEmpty() ? QStringList{channelLostLine(QStringLiteral("Update"))} : lines,
             QStringLiteral("The connection to the ZENT is lost (") + lost +
                 QStringLiteral("): the update cannot go on. Please check the USB-to-CAN "
                                "converter and its cable, then start the update again."));

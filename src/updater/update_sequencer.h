@@ -38,8 +38,9 @@ private:
     void runBody(int step);
     // A lost channel ends the run at once, before a step that needs the bus waits in vain.
     bool stoppedByLostChannel(int step);
-    // The run's end at a lost channel: the line that names it, the failure shown.
-    void failOnLostChannel(int step);
+    // The run's end at a lost channel: the lines that name it (by default the stop line),
+    // the failure shown.
+    void failOnLostChannel(int step, const QStringList& lines = {});
     // A failure raised inside a tick ends the run: the step fails and the outcome follows.
     void stopOnFailure(const Failure& failure);
     // The end of every run: Finish and the report button offered, the timer off.

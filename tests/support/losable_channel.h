@@ -59,6 +59,12 @@ private:
             : m_inner(bus)
             , m_state(std::move(state)) {}
         qint32 open(int bitRateKbit, Handlers handlers, QString* errorText) override {
+            // Gone while the board was closed: it does not open again, as a real one.
+            if (m_state->lost) {
+                if (errorText)
+                    *errorText = QStringLiteral("CAN channel in-process bus cannot be opened");
+                return can::result::kHardwareError;
+            }
             m_state->handlers = handlers;
             auto heard = std::move(handlers.frame);
             handlers.frame = [state = m_state, heard](const can::CanFrame& frame) {

@@ -216,11 +216,7 @@ void UpdaterLossSweepTest::anyMomentOfALossStopsTheUpdate() {
         const double bent = x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
         moments << Moment{1 + int(bent * (whole.toolFrames - 1)), -1, false};
     }
-    quint32 seed = 2166136261u;
-    for (const char* c = QTest::currentDataTag(); *c != 0; ++c)
-        seed = (seed ^ quint8(*c)) * 16777619u;
-    seed += quint32(qEnvironmentVariableIntValue("PXU_LOSS_SEED"));
-    QRandomGenerator random(seed);
+    QRandomGenerator random = lossSweepRandom();
     for (int i = 0; i < n; ++i)
         moments << Moment{0, qint64(random.bounded(quint32(whole.lastFrameMs))), false};
 

@@ -223,12 +223,7 @@ void DownloadLossSweepTest::anyMomentOfALossStopsTheDownload() {
         const double bent = x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
         moments << Moment{1 + int(bent * (whole.toolFrames - 1)), -1};
     }
-    // The offsets drawn from the row's name (FNV-1a), or from PXU_LOSS_SEED by hand.
-    quint32 seed = 2166136261u;
-    for (const char* c = QTest::currentDataTag(); *c != 0; ++c)
-        seed = (seed ^ quint8(*c)) * 16777619u;
-    seed += quint32(qEnvironmentVariableIntValue("PXU_LOSS_SEED"));
-    QRandomGenerator random(seed);
+    QRandomGenerator random = lossSweepRandom();
     for (int i = 0; i < n; ++i)
         moments << Moment{0, qint64(random.bounded(quint32(whole.durationMs)))};
 

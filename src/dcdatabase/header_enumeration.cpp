@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <type_traits>
 
 namespace pxu::dc {
 
@@ -48,25 +49,17 @@ public:
     CToken next() override {
         if (m_closed)
             return {};
-        try {
-            return read();
-        } catch (const HeaderError&) {
-            m_failed = true;
-            throw;
-        }
+        return failing([&] { return read(); });
     }
 
     bool directiveNext() override {
         if (m_closed)
             return false;
-        try {
+        return failing([&] {
             const CToken token = code();
             m_reader.pushBack(token);
             return token.is('#') && token.lineStart;
-        } catch (const HeaderError&) {
-            m_failed = true;
-            throw;
-        }
+        });
     }
 
     // The file ended before the closing brace.
@@ -84,6 +77,16 @@ public:
     }
 
 private:
+    // What the reading gives; a failure of it is kept for failed().
+    template <typename Read> std::invoke_result_t<Read> failing(Read read) {
+        try {
+            return read();
+        } catch (const HeaderError&) {
+            m_failed = true;
+            throw;
+        }
+    }
+
     // The next token that is no comment; the comments before it told.
     CToken code() {
         for (;;) {

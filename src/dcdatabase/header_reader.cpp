@@ -100,8 +100,6 @@ bool sameTokens(const std::vector<CToken>& a, const std::vector<CToken>& b) {
     });
 }
 
-} // namespace
-
 // Where a physical line that a final "\\" joins to the line comment before it reads as a
 // scan marker; the source holds the lines joined.
 std::optional<size_t> markerJoinedTo(const script::CSource& source, const CToken& comment) {
@@ -122,6 +120,8 @@ std::optional<size_t> markerJoinedTo(const script::CSource& source, const CToken
     }
     return std::nullopt;
 }
+
+} // namespace
 
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));

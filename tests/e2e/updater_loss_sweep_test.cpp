@@ -3,11 +3,12 @@
 // Each moment gets a fresh program; whatever the moment, the run stops within two seconds with
 // one line that names the channel, nothing after the loss reports success, and Finish ends
 // the program saying what stays on. PXU_LOSS_SWEEP=n runs n moments of each kind instead of
-// the few of CTest, PXU_LOSS_SEED=s draws other offsets, PXU_LOSS_SHOW=1 prints each outcome.
+// the few of CTest ("all": after each of the tool's frames), PXU_LOSS_SEED=s draws other offsets,
+// PXU_LOSS_SHOW=1 prints each outcome.
 #include "support/losable_channel.h"
+#include "support/loss_sweep.h"
 #include "updater_rig.h"
 
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -16,26 +17,17 @@ using namespace pxu::test;
 
 namespace {
 
-const QString kLost = QStringLiteral("CAN channel in-process bus was lost");
+const QString kLost = LosableChannel::lostText();
 // A loss while step 1 has the board closed to open it anew is a board that does not open:
 // step 1 tells that as it tells every board that does not open, without the channel.
 const QRegularExpression kNamed(QStringLiteral(
     "CAN channel in-process bus was lost|^   USB-to-CAN initialisation failure\\.$"));
 
-bool toolFrame(const can::CanFrame& f) {
-    return f.id == 0 || (f.id >= 0x601 && f.id <= 0x67F) || f.id == 0x382 || f.id == 0x482;
-}
-
-// After the tool's frame number `frame` (from 1), `ms` after the start, or while the
-// "Update" question waits.
-struct Moment {
-    int frame = 0;
-    qint64 ms = -1;
+// A moment of the sweep, or while the "Update" question waits.
+struct Moment : LossMoment {
     bool atQuestion = false;
     QString text() const {
-        return atQuestion  ? QStringLiteral("at the question")
-               : frame > 0 ? QStringLiteral("frame %1").arg(frame)
-                           : QStringLiteral("%1 ms").arg(ms);
+        return atQuestion ? QStringLiteral("at the question") : LossMoment::text();
     }
 };
 
@@ -73,7 +65,7 @@ Outcome runAt(int cylinders, std::optional<Moment> moment) {
     const qint64 startMs = rig.boards.time.nowMs();
     bool finishing = false;
     rig.board.bus.attach([&](const can::CanFrame& f) {
-        if (!toolFrame(f) || channel.lost() || finishing)
+        if (!isToolFrame(f) || channel.lost() || finishing)
             return;
         ++out.toolFrames;
         out.lastFrameMs = rig.boards.time.nowMs() - startMs;
@@ -184,11 +176,6 @@ Outcome runAt(int cylinders, std::optional<Moment> moment) {
     return out;
 }
 
-int momentsPerKind() {
-    const int n = qEnvironmentVariableIntValue("PXU_LOSS_SWEEP");
-    return n > 0 ? n : 12;
-}
-
 } // namespace
 
 class UpdaterLossSweepTest : public QObject {
@@ -209,16 +196,9 @@ void UpdaterLossSweepTest::anyMomentOfALossStopsTheUpdate() {
     const Outcome whole = runAt(cylinders, std::nullopt);
     QVERIFY2(whole.failure.isEmpty(), qPrintable(whole.failure));
     QVERIFY(whole.toolFrames > 0);
-    const int n = momentsPerKind();
-    QList<Moment> moments{Moment{0, -1, true}};
-    for (int i = 0; i < n; ++i) {
-        const double x = double(i) / double(n - 1);
-        const double bent = x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
-        moments << Moment{1 + int(bent * (whole.toolFrames - 1)), -1, false};
-    }
-    QRandomGenerator random = lossSweepRandom();
-    for (int i = 0; i < n; ++i)
-        moments << Moment{0, qint64(random.bounded(quint32(whole.lastFrameMs))), false};
+    QList<Moment> moments{Moment{{}, true}};
+    for (const LossMoment& m : lossSweepMoments(whole.toolFrames, whole.lastFrameMs, 12))
+        moments << Moment{m, false};
 
     QStringList failures;
     int reached = 0;

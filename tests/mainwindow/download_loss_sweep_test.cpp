@@ -7,8 +7,8 @@
 // PXU_LOSS_SEED=s draws other offsets, PXU_LOSS_SHOW=1 prints what followed each loss.
 #include "download_rig.h"
 #include "support/losable_channel.h"
+#include "support/loss_sweep.h"
 
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -17,7 +17,7 @@ using namespace pxu::test;
 
 namespace {
 
-const QString kLost = QStringLiteral("CAN channel in-process bus was lost");
+const QString kLost = LosableChannel::lostText();
 
 // A download of the full loader: the bus, the modules ticked and the sections.
 struct Download {
@@ -27,20 +27,6 @@ struct Download {
     int last = 0;
     bool fpga = false;
     bool dc = false;
-};
-
-bool toolFrame(const can::CanFrame& f) {
-    return f.id == 0 || (f.id >= 0x601 && f.id <= 0x67F) || f.id == 0x382 || f.id == 0x482;
-}
-
-// When the channel goes: after the tool's frame number `frame` (from 1), or `ms` after
-// Download was pressed.
-struct Moment {
-    int frame = 0;
-    qint64 ms = -1;
-    QString text() const {
-        return frame > 0 ? QStringLiteral("frame %1").arg(frame) : QStringLiteral("%1 ms").arg(ms);
-    }
 };
 
 struct Outcome {
@@ -60,7 +46,7 @@ void prepare(DownloadRig& r, const Download& d) {
 }
 
 // One download, the channel lost at the moment (none: no loss), checked as it went.
-Outcome runAt(const Download& d, std::optional<Moment> moment) {
+Outcome runAt(const Download& d, std::optional<LossMoment> moment) {
     resetProgramState();
     Outcome out;
     DownloadRig r(d.kind, QStringLiteral("PXU"), d.lastModule);
@@ -80,7 +66,7 @@ Outcome runAt(const Download& d, std::optional<Moment> moment) {
     };
     bool counting = false;
     r.rig.bus.attach([&](const can::CanFrame& f) {
-        if (!counting || !toolFrame(f))
+        if (!counting || !isToolFrame(f))
             return;
         ++out.toolFrames;
         if (moment && moment->frame == out.toolFrames)
@@ -171,12 +157,6 @@ Outcome runAt(const Download& d, std::optional<Moment> moment) {
     return out;
 }
 
-// How many moments of each kind: a few in CTest, more by hand.
-int momentsPerKind() {
-    const int n = qEnvironmentVariableIntValue("PXU_LOSS_SWEEP");
-    return n > 0 ? n : 14;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Download)
@@ -210,26 +190,11 @@ void DownloadLossSweepTest::anyMomentOfALossStopsTheDownload() {
     const Outcome whole = runAt(download, std::nullopt);
     QVERIFY2(whole.failure.isEmpty(), qPrintable(whole.failure));
     QVERIFY(whole.toolFrames > 0);
-    const bool everyFrame = qgetenv("PXU_LOSS_SWEEP") == "all";
-    const int n = everyFrame ? whole.toolFrames : momentsPerKind();
-    QList<Moment> moments;
-    // Frames spread over the run, denser at its start and end where the steps are short.
-    for (int i = 0; i < n; ++i) {
-        if (everyFrame) {
-            moments << Moment{i + 1, -1};
-            continue;
-        }
-        const double x = double(i) / double(n - 1);
-        const double bent = x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
-        moments << Moment{1 + int(bent * (whole.toolFrames - 1)), -1};
-    }
-    QRandomGenerator random = lossSweepRandom();
-    for (int i = 0; i < n; ++i)
-        moments << Moment{0, qint64(random.bounded(quint32(whole.durationMs)))};
+    const QList<LossMoment> moments = lossSweepMoments(whole.toolFrames, whole.durationMs, 14);
 
     QStringList failures;
     int reached = 0;
-    for (const Moment& m : moments) {
+    for (const LossMoment& m : moments) {
         const Outcome o = runAt(download, m);
         reached += o.reached;
         if (!o.failure.isEmpty())

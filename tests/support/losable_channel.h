@@ -4,8 +4,6 @@
 #include "platform/can/can_result.h"
 #include "platform/can/in_process_transport.h"
 
-#include <QRandomGenerator>
-#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -31,9 +29,11 @@ public:
                 return number == board ? transport() : nullptr;
             });
     }
+    // What the channel says of its loss.
+    static QString lostText() { return QStringLiteral("CAN channel in-process bus was lost"); }
     void lose() {
         m_state->lost = true;
-        const QString text = QStringLiteral("CAN channel in-process bus was lost");
+        const QString text = lostText();
         if (m_state->handlers.error)
             m_state->handlers.error(can::result::kHardwareError, text);
         if (m_state->handlers.lost)
@@ -97,15 +97,5 @@ private:
     can::InProcessBus& m_bus;
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
-
-// The random moments of a loss sweep, drawn from the test row's name (FNV-1a) and
-// PXU_LOSS_SEED, so that each row sweeps moments of its own and a run by hand repeats.
-inline QRandomGenerator lossSweepRandom() {
-    quint32 seed = 2166136261u;
-    for (const char* c = QTest::currentDataTag(); *c != 0; ++c)
-        seed = (seed ^ quint8(*c)) * 16777619u;
-    seed += quint32(qEnvironmentVariableIntValue("PXU_LOSS_SEED"));
-    return QRandomGenerator(seed);
-}
 
 } // namespace pxu::test

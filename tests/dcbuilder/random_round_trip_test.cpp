@@ -6,6 +6,7 @@
 #include "dcbuilder/dc_template.h"
 #include "image_fixture.h"
 #include "random_plant.h"
+#include "support/environment_number.h"
 #include "support/scripted_dialogs.h"
 #include "work_folders.h"
 
@@ -18,12 +19,6 @@ using namespace pxu;
 using namespace pxu::test;
 
 namespace {
-
-quint64 environmentNumber(const char* name, quint64 otherwise) {
-    bool ok = false;
-    const quint64 value = qEnvironmentVariable(name).toULongLong(&ok);
-    return ok ? value : otherwise;
-}
 
 // The build's warnings of a symbol's column, by "name column", with what each says it reads
 // back as (empty for a number cut to its field); of a symbol not in the image, by its name.

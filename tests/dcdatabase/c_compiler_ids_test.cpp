@@ -9,6 +9,7 @@
 #include "dcdatabase/source_scan.h"
 #include "random_headers.h"
 #include "scan_fixture.h"
+#include "support/environment_number.h"
 #include "support/scripted_dialogs.h"
 
 #include <QProcess>
@@ -205,12 +206,6 @@ QString differences(const QString& headers, bool strict) {
     if (scan.symbols.empty())
         differing << QStringLiteral("no symbols scanned");
     return differing.join(QLatin1String("; "));
-}
-
-quint64 environmentNumber(const char* name, quint64 otherwise) {
-    bool ok = false;
-    const quint64 value = qEnvironmentVariable(name).toULongLong(&ok);
-    return ok ? value : otherwise;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "sim/sdo_server.h"
 
 #include <QtTest>
+#include <algorithm>
 
 using namespace pxu;
 using namespace pxu::can;

@@ -44,6 +44,8 @@ QString usageText() {
         "        disappear-after=N       switched off after N data blocks (once)\n"
         "        old-bootloader-heartbeat  the bootloader also beats from node 0x71\n"
         "        short-block-ack         block downloads are acknowledged a segment short\n"
+        "        lost-block-segment=N    segment N of a block download's first sub-block is "
+        "lost\n"
         "Other options:\n"
         "  --no-stdin                  keep running when standard input closes\n"
         "  --help                      this text\n");
@@ -136,6 +138,8 @@ std::optional<Apply> faultEdit(const QString& name, const QString& value) {
         return Apply([v = int(*n)](Module& m) { m.faults().abortOnBlock = v; });
     if (name == QLatin1String("abort-times"))
         return Apply([v = int(*n)](Module& m) { m.faults().abortTimes = v; });
+    if (name == QLatin1String("lost-block-segment"))
+        return Apply([v = int(*n)](Module& m) { m.faults().lostBlockSegment = v; });
     if (name == QLatin1String("abort-code"))
         return Apply([v = quint32(*n)](Module& m) { m.faults().abortCode = v; });
     if (name == QLatin1String("slow"))

@@ -51,6 +51,9 @@ struct ModuleFaults {
     // Every sub-block of a block download is acknowledged one segment short (that segment
     // dropped), so the client has to send it again for ever.
     bool shortBlockAcknowledge = false;
+    // Segment n of the first sub-block of every block download is lost on its way; the
+    // module acknowledges the segments before it as soon as the next one arrives.
+    int lostBlockSegment = 0;
 };
 
 } // namespace pxu::sim

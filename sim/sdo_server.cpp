@@ -268,6 +268,8 @@ void SdoServer::initiateBlockDownload(const can::CanFrame& request) {
     m_data.clear();
     m_blockSize = std::clamp<quint8>(m_settings.blockSize, 1, 127);
     m_nextSequence = 1;
+    m_skipToNextSubBlock = false;
+    m_segmentToLose = m_settings.lostBlockSegment;
     m_lastSegmentSent = false;
     can::CanFrame f = frame(0xA4); // CRC supported
     f.data[4] = m_blockSize;
@@ -282,6 +284,24 @@ void SdoServer::onBlockSegment(const can::CanFrame& request) {
         abort(SdoAbort::SequenceNumber);
         return;
     }
+    enter(State::BlockDownload);
+    if (m_skipToNextSubBlock) {
+        // The rest of a sub-block acknowledged early: the client starts again from 1.
+        if (sequence != 1)
+            return;
+        m_skipToNextSubBlock = false;
+    }
+    if (sequence == m_segmentToLose) {
+        m_segmentToLose = 0;
+        return;
+    }
+    // A lost segment: those before it are acknowledged at once, and the client repeats
+    // from the one after the acknowledged sequence number, counting from 1 again.
+    if (sequence > m_nextSequence && sequence <= m_blockSize) {
+        m_skipToNextSubBlock = true;
+        acknowledgeSubBlock(false);
+        return;
+    }
     bool accepted = false;
     if (sequence == m_nextSequence && sequence <= m_blockSize) {
         m_data.append(reinterpret_cast<const char*>(&request.data[1]), 7);
@@ -292,22 +312,22 @@ void SdoServer::onBlockSegment(const can::CanFrame& request) {
         ++m_nextSequence;
         accepted = true;
     }
-    // A lost segment is not acknowledged; the client repeats from the one after the
-    // acknowledged sequence number, counting from 1 again.
-    if (sequence != m_blockSize && !last) {
-        enter(State::BlockDownload);
+    if (sequence != m_blockSize && !last)
         return;
-    }
     if (m_settings.shortBlockAcknowledge && m_nextSequence > 1) {
         m_data.chop(7);
         --m_nextSequence;
         accepted = false;
     }
+    acknowledgeSubBlock(last && accepted);
+}
+
+void SdoServer::acknowledgeSubBlock(bool lastTaken) {
     can::CanFrame f = frame(0xA2);
     f.data[1] = quint8(m_nextSequence - 1);
     f.data[2] = m_blockSize;
     m_nextSequence = 1;
-    enter(last && accepted ? State::BlockDownloadEnd : State::BlockDownload);
+    enter(lastTaken ? State::BlockDownloadEnd : State::BlockDownload);
     answer(f);
 }
 

@@ -24,6 +24,7 @@ public:
         qint64 timeoutUs = 1'000'000; // a stalled transfer is aborted after this
         qint64 maxDownload = 1 << 20; // larger downloads are refused for lack of memory
         bool shortBlockAcknowledge = false; // fault: the last segment of a sub-block is missed
+        int lostBlockSegment = 0; // fault: segment n of a block download's first sub-block is lost
     };
 
     SdoServer(quint8 node, Scheduler& scheduler, ObjectAccess& objects, Send send,
@@ -70,6 +71,7 @@ private:
 
     void startUploadAnswer(const QByteArray& value);
     void sendSubBlock();
+    void acknowledgeSubBlock(bool lastTaken);
     void finishDownload();
     void abort(SdoAbort code);
     void answer(const can::CanFrame& frame);
@@ -94,6 +96,8 @@ private:
     bool m_useCrc = false;
     quint8 m_blockSize = 0;
     quint8 m_nextSequence = 1;
+    bool m_skipToNextSubBlock = false;
+    int m_segmentToLose = 0;
     quint8 m_sentSegments = 0;
     bool m_lastSegmentSent = false;
 

@@ -45,6 +45,9 @@ private slots:
     void uploadFollowsProtocol();
     void everyAnswerHasItsOwnTimeout();
     void waitIncludesBusTimeOfTheFramesBefore();
+    void earlyAcknowledgementWaitsForTheWholeQueue();
+    void wholeAcknowledgementEmptiesTheQueue();
+    void nextTransferWaitsForTheFramesOfAnAbortedOne();
 
 private:
     void runScript(const QStringList& steps);
@@ -230,6 +233,54 @@ void SdoClientTest::waitIncludesBusTimeOfTheFramesBefore() {
     // 127 worst-case frames at 125 kbit/s take 137.16 ms before the wait begins.
     QCOMPARE(m_client->deadlineUs() - m_nowUs, 200'000 + 127 * 135 * 8);
     m_sent.clear();
+}
+
+// At 20 kbit/s a worst-case frame takes 6.75 ms.
+constexpr qint64 kFrameUs20 = 135 * 1000 / 20;
+
+void SdoClientTest::earlyAcknowledgementWaitsForTheWholeQueue() {
+    m_client = std::make_unique<SdoClient>([](const CanFrame&) {});
+    m_client->setBitRate(20);
+    m_client->startDownload(kNode, kObject, counting(127 * 7), SdoMode::Block, 0);
+    m_client->receive(answer("a0 50 1f 01 7f"), 10'000);
+    const qint64 subBlockLeavesUs = 10'000 + 127 * kFrameUs20;
+    // Segments 1 to 4 taken while most of the sub-block still waits: 123 segments go again
+    // behind them.
+    m_client->receive(answer("a2 04 7f"), 45'000);
+    QCOMPARE(m_client->deadlineUs(), subBlockLeavesUs + 123 * kFrameUs20 + 200'000);
+    m_client->advanceTo(m_client->deadlineUs() - 1);
+    QVERIFY(m_client->busy());
+}
+
+void SdoClientTest::wholeAcknowledgementEmptiesTheQueue() {
+    // The bus is faster than its worst case: a sub-block acknowledged whole has left, and
+    // the wait for the next counts from the acknowledgement, not from the estimate.
+    m_client = std::make_unique<SdoClient>([](const CanFrame&) {});
+    m_client->setBitRate(20);
+    m_client->startDownload(kNode, kObject, counting(2 * 127 * 7), SdoMode::Block, 0);
+    m_client->receive(answer("a0 50 1f 01 7f"), 10'000);
+    m_client->receive(answer("a2 7f 7f"), 720'000);
+    QCOMPARE(m_client->deadlineUs(), 720'000 + 127 * kFrameUs20 + 200'000);
+}
+
+void SdoClientTest::nextTransferWaitsForTheFramesOfAnAbortedOne() {
+    m_client = std::make_unique<SdoClient>([](const CanFrame&) {});
+    m_client->setBitRate(20);
+    m_client->startDownload(kNode, kObject, counting(127 * 7), SdoMode::Block, 0);
+    m_client->receive(answer("a0 50 1f 01 7f"), 10'000);
+    m_client->receive(answer("80 50 1f 01 00 00 06 06"), 45'000);
+    QCOMPARE(m_client->outcome(), SdoOutcome::Aborted);
+    const qint64 subBlockLeavesUs = 10'000 + 127 * kFrameUs20;
+
+    // The request waits behind the rest of the aborted sub-block, for an upload and for
+    // a segmented download alike; its answer shows that the queue has left.
+    m_client->startUpload(kNode, kObject, SdoMode::Normal, 46'000);
+    QCOMPARE(m_client->deadlineUs(), subBlockLeavesUs + kFrameUs20 + 200'000);
+    m_client->receive(answer("41 50 1f 01 0a"), 900'000);
+    QCOMPARE(m_client->deadlineUs(), 900'000 + kFrameUs20 + 200'000);
+    m_client->cancel();
+    m_client->startDownload(kNode, kObject, counting(10), SdoMode::Normal, 901'000);
+    QCOMPARE(m_client->deadlineUs(), 900'000 + 2 * kFrameUs20 + 200'000);
 }
 
 QTEST_GUILESS_MAIN(SdoClientTest)

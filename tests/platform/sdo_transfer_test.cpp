@@ -3,6 +3,7 @@
 #include "sim/sdo_server.h"
 
 #include <QtTest>
+#include <algorithm>
 
 using namespace pxu;
 using namespace pxu::can;
@@ -24,6 +25,11 @@ QByteArray pattern(int n, int seed = 3) {
     return bytes;
 }
 
+// The info block that makes the module take the image as its data container's program data.
+QByteArray infoBlockFor(const QByteArray& image) {
+    return sim::makeInfoBlock(kDataContainer, {"DC_TEST", 3, "Feb 02 2026", 0xC0000}, image);
+}
+
 enum class Flags { None, Normal, Block };
 
 // Data for an object of the given size, written or stored so that the module takes it.
@@ -40,8 +46,7 @@ Object objectOfSize(sim::Module& module, int size, bool forUpload) {
         return forUpload ? Object{kApplication, 0x1018, 1, QByteArray("\xA5\0\0\0", 4)}
                          : Object{kApplication, 0x1005, 0, QByteArray("\x80\0\0\x40", 4)};
     case sim::kInfoBlockSize: {
-        const QByteArray block = sim::makeInfoBlock(
-            kDataContainer, {"DC_TEST", 3, "Feb 02 2026", 0xC0000}, pattern(1000));
+        const QByteArray block = infoBlockFor(pattern(1000));
         if (forUpload)
             module.setSection(kDataContainer, block, pattern(1000));
         return Object{kBootloader, kInfoBlock, kDataContainer, block};
@@ -54,8 +59,7 @@ Object objectOfSize(sim::Module& module, int size, bool forUpload) {
     }
     default: {
         const QByteArray image = pattern(size);
-        const QByteArray block =
-            sim::makeInfoBlock(kDataContainer, {"DC_TEST", 3, "Feb 02 2026", 0xC0000}, image);
+        const QByteArray block = infoBlockFor(image);
         if (forUpload) {
             module.setSection(kDataContainer, block, image);
             module.config().uploadChunk = size;
@@ -103,6 +107,10 @@ private slots:
     void timeoutCountsPerAnswer();
     void uploadBeyondOneMebibyteIsRefused();
     void blockDownloadAcknowledgedShortForEverIsAborted();
+    void blockDownloadAnsweredMidSubBlockGoesOnFromTheGap_data();
+    void blockDownloadAnsweredMidSubBlockGoesOnFromTheGap();
+    void transferWaitsForFramesQueuedBeforeIt();
+    void abortOfModuleIsNamed();
     void frameOfOtherNodeDuringTransferGoesToQueue();
 };
 
@@ -132,9 +140,9 @@ void SdoTransferTest::downloadReachesModule() {
     const Object object = objectOfSize(module, size, false);
     if (object.index == kProgramData) {
         // Program data is taken only after the section's info block.
-        const QByteArray block =
-            sim::makeInfoBlock(kDataContainer, {"DC_TEST", 3, "Feb 02 2026", 0xC0000}, object.data);
-        QCOMPARE(rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, block, true, false), 1);
+        QCOMPARE(rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer,
+                                  infoBlockFor(object.data), true, false),
+                 1);
     }
     rig.heard.clear();
 
@@ -232,11 +240,9 @@ void SdoTransferTest::downloadRefusedByModuleFailsWithItsAbort() {
     module.setMode(sim::Mode::Bootloader);
     QVERIFY(rig.open());
     const QByteArray image = pattern(8193);
-    QCOMPARE(rig.can.writeSdo(
-                 kBootloader, kInfoBlock, kDataContainer,
-                 sim::makeInfoBlock(kDataContainer, {"DC_TEST", 3, "Feb 02 2026", 0xC0000}, image),
-                 true, false),
-             1);
+    QCOMPARE(
+        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
+        1);
     rig.heard.clear();
 
     QCOMPARE(rig.can.writeSdo(kBootloader, kProgramData, kDataContainer, image,
@@ -327,11 +333,9 @@ void SdoTransferTest::timeoutCountsPerAnswer() {
     module.setMode(sim::Mode::Bootloader);
     QVERIFY(rig.open());
     const QByteArray image = pattern(8192);
-    QCOMPARE(rig.can.writeSdo(
-                 kBootloader, kInfoBlock, kDataContainer,
-                 sim::makeInfoBlock(kDataContainer, {"DC_TEST", 3, "Feb 02 2026", 0xC0000}, image),
-                 true, false),
-             1);
+    QCOMPARE(
+        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
+        1);
     const qint64 start = rig.time.nowMs();
     QCOMPARE(rig.can.writeSdo(kBootloader, kProgramData, kDataContainer, image, true, false), 1);
     QVERIFY2(rig.time.nowMs() - start > 2000, qPrintable(QString::number(rig.time.nowMs())));
@@ -382,17 +386,98 @@ void SdoTransferTest::blockDownloadAcknowledgedShortForEverIsAborted() {
     QVERIFY(module.section(object.subIndex).infoBlock != object.data);
 }
 
+void SdoTransferTest::blockDownloadAnsweredMidSubBlockGoesOnFromTheGap_data() {
+    QTest::addColumn<int>("bitRate");
+    QTest::newRow("20 kbit/s") << 20;
+    QTest::newRow("50 kbit/s") << 50;
+    QTest::newRow("125 kbit/s") << 125;
+}
+
+void SdoTransferTest::blockDownloadAnsweredMidSubBlockGoesOnFromTheGap() {
+    // Segment 5 is lost: the module acknowledges segments 1 to 4 as soon as segment 6
+    // arrives, while the rest of the first sub-block still waits in the client's queue.
+    QFETCH(int, bitRate);
+    CanRig rig(sim::BusKind::SBus, bitRate);
+    sim::Module& module = rig.modules.module(kModule);
+    module.setMode(sim::Mode::Bootloader);
+    QVERIFY(rig.open(bitRate));
+    const QByteArray image = pattern(8192);
+    QCOMPARE(
+        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
+        1);
+    module.faults().lostBlockSegment = 5;
+    rig.heard.clear();
+
+    const qint32 r =
+        rig.can.writeSdo(kBootloader, kProgramData, kDataContainer, image, false, true);
+
+    QVERIFY2(r == result::kSuccess, qPrintable(rig.can.lastErrorText()));
+    QCOMPARE(module.section(kDataContainer).image, image);
+    // The acknowledgement of segments 1 to 4 passed while the first sub-block was on the bus.
+    const QList<CanFrame> answers = rig.framesOn(0x580 + kBootloader);
+    QCOMPARE(answers.at(1).data[0], quint8(0xA2));
+    QCOMPARE(answers.at(1).data[1], quint8(4));
+    const auto heardAt = [&rig](const CanFrame& f) {
+        return std::find_if(rig.heard.begin(), rig.heard.end(),
+                            [&f](const CanRig::Heard& h) {
+                                return h.frame.id == f.id && h.frame.data == f.data;
+                            })
+            ->atUs;
+    };
+    const QList<CanFrame> requests = rig.framesOn(0x600 + kBootloader);
+    QVERIFY(heardAt(answers.at(1)) < heardAt(requests.at(sdo::kMaxBlockSize)));
+    // After the initiate and the whole first sub-block: segment 5 again, as sequence 1.
+    const CanFrame resent = requests.at(1 + sdo::kMaxBlockSize);
+    QCOMPARE(resent.data[0], quint8(1));
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(resent.data.data()) + 1, 7),
+             image.mid(4 * 7, 7));
+}
+
+void SdoTransferTest::transferWaitsForFramesQueuedBeforeIt() {
+    // 40 frames at 20 kbit/s occupy the bus for about 220 ms, longer than the time-out.
+    CanRig rig(sim::BusKind::SBus, 20);
+    rig.modules.module(kModule).setMode(sim::Mode::Application);
+    QVERIFY(rig.open(20));
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(rig.can.sendMessage(0x300, pattern(8, i)), result::kSuccess);
+
+    QByteArray data;
+    qint32 size = 0;
+    const qint32 r = rig.can.readSdo(kApplication, 0x1018, 1, data, size, true, false);
+
+    QVERIFY2(r == result::kSuccess, qPrintable(rig.can.lastErrorText()));
+    QCOMPARE(data, QByteArray("\xA5\0\0\0", 4));
+}
+
+void SdoTransferTest::abortOfModuleIsNamed() {
+    CanRig rig;
+    sim::Module& module = rig.modules.module(kModule);
+    module.setMode(sim::Mode::Bootloader);
+    QVERIFY(rig.open());
+    const QByteArray image = pattern(300);
+    QCOMPARE(
+        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
+        1);
+    module.faults().abortOnBlock = 1;
+    module.faults().abortCode = 0x06040047;
+
+    QCOMPARE(rig.can.writeSdo(kBootloader, kProgramData, kDataContainer, image, false, true),
+             result::kGeneralError);
+
+    QCOMPARE(rig.can.lastErrorText(),
+             QStringLiteral("download to node 114 object 0x1f50 sub-index 4: aborted by the node, "
+                            "0x06040047 (general internal incompatibility in the device)"));
+}
+
 void SdoTransferTest::frameOfOtherNodeDuringTransferGoesToQueue() {
     CanRig rig;
     rig.modules.module(kModule).setMode(sim::Mode::Bootloader);
     QVERIFY(rig.open());
     rig.modules.module(3).setMode(sim::Mode::Application); // boot-up, then a beat a second
     const QByteArray image = pattern(8192);
-    QCOMPARE(rig.can.writeSdo(
-                 kBootloader, kInfoBlock, kDataContainer,
-                 sim::makeInfoBlock(kDataContainer, {"DC_TEST", 3, "Feb 02 2026", 0xC0000}, image),
-                 true, false),
-             1);
+    QCOMPARE(
+        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
+        1);
     QCOMPARE(rig.can.writeSdo(kBootloader, kProgramData, kDataContainer, image, true, false), 1);
 
     QList<int> module3;

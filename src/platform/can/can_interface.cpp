@@ -396,6 +396,8 @@ qint32 CanInterface::sendFrame(const CanFrame& frame) {
             m_lastErrorText = QStringLiteral("the transport refused ") + frameText(frame);
             return kTransmissionError;
         }
+        // It may wait in the channel's queue: the next transfer's waits count it.
+        m_sdo.noteFrameQueued(clock().nowUs());
     }
     // Unlocked: frames keep arriving meanwhile.
     clock().waitUntil([&] { return *outcome != 0 || m_channelLost; }, kWriteWaitMs);

@@ -30,7 +30,9 @@ namespace pxu::can {
 //   kHardwareError     the channel is lost (see below)
 //   kParameterError    node above 127 or index above 0xFFFF
 //   kResourceError     another transfer is running (a call from a second thread)
-// The SDO time-out (200 ms at start) applies to each expected answer, not to the transfer.
+// The SDO time-out (200 ms at start) applies to each expected answer, not to the transfer;
+// it runs from when every frame queued before the answer can have left the bus at the
+// bit rate given to initBoard.
 //
 // sendMessage, sendHeartbeat and startNode succeed only once the transport wrote the frame;
 // they wait up to kWriteWaitMs for that. kTransmissionError: the transport refused it or

@@ -14,17 +14,30 @@ constexpr qint64 kWorstFrameBits = 135;
 SdoClient::SdoClient(Send send)
     : m_send(std::move(send)) {}
 
+void SdoClient::setBitRate(int kbitPerSecond) {
+    m_bitRateKbit = kbitPerSecond;
+    m_queueLeavesNs = 0;
+}
+
+void SdoClient::noteFrameQueued(qint64 nowUs) {
+    m_nowUs = std::max(m_nowUs, nowUs);
+    if (m_bitRateKbit > 0)
+        m_queueLeavesNs =
+            std::max(m_queueLeavesNs, m_nowUs * 1000) + kWorstFrameBits * 1'000'000 / m_bitRateKbit;
+}
+
 void SdoClient::send(const Bytes& bytes) {
-    ++m_framesSinceAnswer;
+    noteFrameQueued(m_nowUs);
     m_send(requestFrame(m_node, bytes));
 }
 
 void SdoClient::expectAnswer() {
-    qint64 busUs = 0;
-    if (m_bitRateKbit > 0)
-        busUs = m_framesSinceAnswer * kWorstFrameBits * 1000 / m_bitRateKbit;
-    m_deadlineUs = m_nowUs + m_timeoutUs + busUs;
-    m_framesSinceAnswer = 0;
+    const qint64 queueLeavesUs = (m_queueLeavesNs + 999) / 1000;
+    m_deadlineUs = std::max(m_nowUs, queueLeavesUs) + m_timeoutUs;
+}
+
+void SdoClient::queueLeft() {
+    m_queueLeavesNs = std::min(m_queueLeavesNs, m_nowUs * 1000);
 }
 
 SdoClient::State SdoClient::finish(SdoOutcome outcome, SdoAbort code) {
@@ -54,7 +67,6 @@ void SdoClient::startDownload(quint8 node, Multiplexer m, QByteArray data, SdoMo
     m_nowUs = nowUs;
     m_outcome = SdoOutcome::Running;
     m_abort = SdoAbort::None;
-    m_framesSinceAnswer = 0;
     m_pos = 0;
     m_toggle = false;
     m_lastSent = false;
@@ -79,7 +91,6 @@ void SdoClient::startUpload(quint8 node, Multiplexer m, SdoMode mode, qint64 now
     m_nowUs = nowUs;
     m_outcome = SdoOutcome::Running;
     m_abort = SdoAbort::None;
-    m_framesSinceAnswer = 0;
     m_toggle = false;
     m_size = -1;
     m_complete = false;
@@ -170,6 +181,7 @@ SdoClient::State SdoClient::onDownloadInitiate(const Bytes& b) {
         return abort(SdoAbort::CommandSpecifier);
     if (multiplexerOf(b) != m_mux)
         return m_state; // a late answer to an earlier request
+    queueLeft();
     if (m_expedited)
         return finish(SdoOutcome::Done);
     return sendSegment();
@@ -180,6 +192,7 @@ SdoClient::State SdoClient::onDownloadSegment(const Bytes& b) {
         return abort(SdoAbort::CommandSpecifier);
     if (bool(b[0] & 0x10) != m_toggle)
         return abort(SdoAbort::ToggleBit);
+    queueLeft();
     if (m_lastSent)
         return finish(SdoOutcome::Done);
     m_toggle = !m_toggle;
@@ -206,6 +219,7 @@ SdoClient::State SdoClient::onBlockDownloadInitiate(const Bytes& b) {
         return abort(SdoAbort::CommandSpecifier);
     if (multiplexerOf(b) != m_mux)
         return m_state;
+    queueLeft();
     if (b[4] < 1 || b[4] > kMaxBlockSize)
         return abort(SdoAbort::BlockSize);
     m_blockSize = b[4];
@@ -221,6 +235,9 @@ SdoClient::State SdoClient::onBlockDownloadSubBlock(const Bytes& b) {
     if (b[2] < 1 || b[2] > kMaxBlockSize)
         return abort(SdoAbort::BlockSize);
     m_blockSize = b[2];
+    // A short acknowledgement may come while the rest of the sub-block is still queued.
+    if (acknowledged == m_segmentsInBlock)
+        queueLeft();
     if (acknowledged == m_segmentsInBlock && m_lastSent) {
         send(endBlockDownload(kSegmentBytes - m_lastSegmentBytes));
         expectAnswer();
@@ -242,6 +259,7 @@ SdoClient::State SdoClient::onBlockDownloadSubBlock(const Bytes& b) {
 SdoClient::State SdoClient::onBlockDownloadEnd(const Bytes& b) {
     if ((b[0] & 0xE3) != 0xA1)
         return abort(SdoAbort::CommandSpecifier);
+    queueLeft();
     return finish(SdoOutcome::Done);
 }
 
@@ -252,6 +270,7 @@ SdoClient::State SdoClient::onUploadInitiate(const Bytes& b) {
         return abort(SdoAbort::CommandSpecifier);
     if (multiplexerOf(b) != m_mux)
         return m_state;
+    queueLeft();
     const bool expedited = b[0] & 0x02;
     const bool sized = b[0] & 0x01;
     if (expedited) {
@@ -275,6 +294,7 @@ SdoClient::State SdoClient::onUploadSegment(const Bytes& b) {
         return abort(SdoAbort::CommandSpecifier);
     if (bool(b[0] & 0x10) != m_toggle)
         return abort(SdoAbort::ToggleBit);
+    queueLeft();
     const int n = kSegmentBytes - ((b[0] >> 1) & 7);
     m_data.append(reinterpret_cast<const char*>(b.data() + 1), n);
     const bool last = b[0] & 0x01;
@@ -300,6 +320,7 @@ SdoClient::State SdoClient::onBlockUploadInitiate(const Bytes& b) {
         return abort(SdoAbort::CommandSpecifier);
     if (multiplexerOf(b) != m_mux)
         return m_state;
+    queueLeft();
     if (b[0] & 0x02) {
         m_size = le32(b, 4);
         if (uploadTooLarge(m_size))
@@ -313,6 +334,7 @@ SdoClient::State SdoClient::onBlockUploadInitiate(const Bytes& b) {
 }
 
 SdoClient::State SdoClient::onBlockUploadSubBlock(const Bytes& b) {
+    queueLeft(); // the server sends only after our last frame
     const int sequence = b[0] & 0x7F;
     const bool last = b[0] & 0x80;
     if (sequence == m_lastInOrder + 1) {
@@ -337,6 +359,7 @@ SdoClient::State SdoClient::onBlockUploadSubBlock(const Bytes& b) {
 SdoClient::State SdoClient::onBlockUploadEnd(const Bytes& b) {
     if ((b[0] & 0xE3) != 0xC1)
         return abort(SdoAbort::CommandSpecifier);
+    queueLeft();
     const int unused = (b[0] >> 2) & 7;
     if (unused > m_data.size())
         return abort(SdoAbort::LengthMismatch);

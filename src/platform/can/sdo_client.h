@@ -25,7 +25,8 @@ enum class SdoOutcome {
 // The SDO client of one transfer at a time: a state machine fed frames and time that sends
 // through a callback, so it runs the same on a real channel and on the in-process bus.
 // Each expected answer has its own time-out; the wait starts once the frames sent before
-// it can have left the bus at the configured bit rate.
+// it can have left the bus at the configured bit rate: every frame still queued counts,
+// also those of an earlier transfer, until an answer shows that they have left.
 class SdoClient {
 public:
     using Send = std::function<void(const CanFrame&)>;
@@ -38,8 +39,10 @@ public:
 
     void setTimeoutMs(qint64 ms) { m_timeoutUs = ms * 1000; }
     qint64 timeoutMs() const { return m_timeoutUs / 1000; }
-    // 0: frames take no time on the bus.
-    void setBitRate(int kbitPerSecond) { m_bitRateKbit = kbitPerSecond; }
+    // A channel opened at this rate, nothing of ours queued on it; 0: frames take no time.
+    void setBitRate(int kbitPerSecond);
+    // A frame sent on the same channel outside the transfers: later waits count it too.
+    void noteFrameQueued(qint64 nowUs);
 
     void startDownload(quint8 node, sdo::Multiplexer m, QByteArray data, SdoMode mode,
                        qint64 nowUs);
@@ -91,8 +94,10 @@ private:
     // Sends an abort to the server and fails the transfer.
     State abort(SdoAbort code, SdoOutcome outcome = SdoOutcome::Failed);
     void send(const sdo::Bytes& bytes);
-    // The next answer is due one time-out after the frames sent since the last answer.
+    // The next answer is due one time-out after every frame queued can have left the bus.
     void expectAnswer();
+    // An answer to the last frame sent: everything queued before it has left the bus.
+    void queueLeft();
     bool uploadTooLarge(qsizetype bytes) const;
 
     Send m_send;
@@ -108,7 +113,7 @@ private:
     bool m_uploading = false;
     qint64 m_nowUs = 0;
     qint64 m_deadlineUs = 0;
-    int m_framesSinceAnswer = 0;
+    qint64 m_queueLeavesNs = 0; // when the frames queued can have left the bus at the latest
 
     // segmented and block progress
     qsizetype m_pos = 0;

@@ -9,8 +9,8 @@ namespace pxu {
 // folders) from working in one plant folder at once: a lock file in the folder that the
 // operating system keeps locked while a holder of this process has it. The lock goes with
 // the process, so that one left by a killed session is free and taken over; the file says
-// who holds it (user, host, process), from the moment it has its name. Holders in one process share
-// the lock. Window thread only.
+// who holds it (user, host, process), from the moment it has its name. Holders in one
+// process share the lock. Window thread only.
 class FolderLock {
 public:
     FolderLock() = default;

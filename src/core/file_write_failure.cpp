@@ -41,10 +41,17 @@ QString writeFailureReason(int error) {
 }
 
 void throwIfWrittenByAnotherProgram(const QString& failure, std::initializer_list<QString> files) {
+    if (const auto held = heldByAnotherProgram(failure, files))
+        throw *held;
+}
+
+std::optional<FileWriteFailure> heldByAnotherProgram(const QString& failure,
+                                                     std::initializer_list<QString> files) {
     for (const QString& file : files) {
         if (failure == db::writtenByAnotherProgram(file))
-            throw FileWriteFailure(file, QStringLiteral("another program is writing it"));
+            return FileWriteFailure(file, QStringLiteral("another program is writing it"));
     }
+    return std::nullopt;
 }
 
 QString whyNotWritable(const QString& file) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <exception>
 #include <initializer_list>
+#include <optional>
 
 namespace pxu {
 
@@ -34,6 +35,9 @@ QString writeFailureReason(int error);
 // while it writes: thrown as that file's write failure, "<file> cannot be written: another
 // program is writing it.".
 void throwIfWrittenByAnotherProgram(const QString& failure, std::initializer_list<QString> files);
+// The same as a value: that file's write failure, or nothing.
+std::optional<FileWriteFailure> heldByAnotherProgram(const QString& failure,
+                                                     std::initializer_list<QString> files);
 
 // Why the file (or, for a file still to be made, its folder) cannot be written, in the
 // system's words ("Permission denied", "the disk is full"); empty when it can. It tries a

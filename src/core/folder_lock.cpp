@@ -1,6 +1,7 @@
 #include "folder_lock.h"
 
 #include "platform/clock/clock.h"
+#include "scratch_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +24,8 @@ namespace {
 const QLatin1String kLockFile{"pxuloader-dc.lock"};
 // A holder that lets the file go between our open and our lock makes us try again.
 constexpr int kAttempts = 8;
+// More than a holder's text takes.
+constexpr qsizetype kHolderTextMax = 4096;
 
 struct HeldLock {
     int fd = -1;
@@ -54,6 +57,8 @@ QString userName() {
     return QString::number(::geteuid());
 }
 
+// Written over the text there and then cut to its length, so that a reader meets the
+// text of a holder, never an empty file.
 bool writeHolder(int fd) {
     const QByteArray text =
         QStringLiteral("user=%1\nhost=%2\nprocess=%3\nsince=%4\n")
@@ -61,19 +66,59 @@ bool writeHolder(int fd) {
                  QString::number(QCoreApplication::applicationPid()),
                  clock().currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
             .toUtf8();
-    return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.constData(), text.size(), 0) == text.size();
+    return ::pwrite(fd, text.constData(), text.size(), 0) == text.size() &&
+           ::ftruncate(fd, text.size()) == 0;
 }
 
-QString holderOf(const QByteArray& path, const QString& folder) {
+bool cannotWriteFolder(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// A new lock file, locked by this session and saying so before it has its name: made as a
+// scratch file and linked to the name, which fails (EEXIST) when another session made it
+// meanwhile. Where the file system has no links, it is made under its name (a reader may
+// then meet it empty for an instant). The open file, or -1 with errno.
+int createLockFile(const QByteArray& path, const QString& folder) {
+    const QString suffix = QStringLiteral(".lock");
+    QByteArray scratch = QFile::encodeName(scratchFileTemplate(folder, suffix));
+    const int fd = ::mkostemps(scratch.data(), int(suffix.size()), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // Any user may take it over once this session is gone.
+    ::fchmod(fd, 0666);
+    writeHolder(fd);
+    ::flock(fd, LOCK_EX | LOCK_NB); // no one else knows the file yet
+    const int linked = ::link(scratch.constData(), path.constData());
+    const int error = errno;
+    ::unlink(scratch.constData());
+    if (linked == 0)
+        return fd;
+    ::close(fd);
+    if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP) {
+        errno = error;
+        return -1;
+    }
+    const int made = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (made >= 0) {
+        ::fchmod(made, 0666);
+        writeHolder(made);
+    }
+    return made;
+}
+
+// Read from the file whose lock was refused: the one under the name may be a later one's,
+// or none, once the holder has let it go.
+QString holderOf(int fd, const QString& folder) {
     QHash<QString, QString> holder;
-    QFile file(QFile::decodeName(path));
-    if (file.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const qsizetype at = line.indexOf('=');
-            if (at > 0)
-                holder.insert(QString::fromUtf8(line.left(at)),
-                              QString::fromUtf8(line.mid(at + 1)));
-        }
+    QByteArray written(kHolderTextMax, '\0');
+    const ssize_t n = ::pread(fd, written.data(), size_t(written.size()), 0);
+    written.truncate(n > 0 ? n : 0);
+    // The first of each: what a longer text before left behind the holder's comes after.
+    for (const QByteArray& line : written.split('\n')) {
+        const qsizetype at = line.indexOf('=');
+        const QString key = QString::fromUtf8(line.left(at));
+        if (at > 0 && !holder.contains(key))
+            holder.insert(key, QString::fromUtf8(line.mid(at + 1)));
     }
     const QString text = QStringLiteral("The folder %1 is in use by another PXU Loader")
                              .arg(QDir::toNativeSeparators(folder));
@@ -106,23 +151,36 @@ std::optional<QString> FolderLock::acquire(const QString& folder) {
         return std::nullopt;
     }
     const QByteArray path = QFile::encodeName(QDir(key).filePath(kLockFile));
+    const QString shownPath = QDir::toNativeSeparators(QFile::decodeName(path));
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         bool writable = true;
-        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        bool described = false;
+        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = createLockFile(path, key);
+            if (fd < 0 && errno == EEXIST)
+                continue;
+            // No lock file can be made: a folder this session cannot write (nor then anything
+            // else in it).
+            if (fd < 0)
+                return std::nullopt;
+            described = true;
+        } else if (fd < 0 && cannotWriteFolder(errno)) {
             // Another user's file, or a folder this session cannot write: locked all the same.
             writable = false;
             fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         }
+        // A lock file there that this session cannot even open may be another's lock.
         if (fd < 0)
-            return std::nullopt;
+            return QStringLiteral("%1 cannot be opened: %2.").arg(shownPath, systemReason(errno));
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
+            const QString refusal = error == EWOULDBLOCK
+                                        ? holderOf(fd, key)
+                                        : QStringLiteral("%1 cannot be locked: %2.")
+                                              .arg(shownPath, systemReason(error));
             ::close(fd);
-            if (error == EWOULDBLOCK)
-                return holderOf(path, key);
-            return QStringLiteral("%1 cannot be locked: %2.")
-                .arg(QDir::toNativeSeparators(QFile::decodeName(path)), systemReason(error));
+            return refusal;
         }
         if (!isNamedFile(fd, path)) {
             ::close(fd);
@@ -134,8 +192,7 @@ std::optional<QString> FolderLock::acquire(const QString& folder) {
             ::close(fd);
             continue;
         }
-        if (writable) {
-            // Any user may take it over once this session is gone.
+        if (writable && !described) {
             ::fchmod(fd, 0666);
             writeHolder(fd);
         }
@@ -143,8 +200,7 @@ std::optional<QString> FolderLock::acquire(const QString& folder) {
         m_folder = key;
         return std::nullopt;
     }
-    return QStringLiteral("%1 cannot be locked: it keeps changing.")
-        .arg(QDir::toNativeSeparators(QFile::decodeName(path)));
+    return QStringLiteral("%1 cannot be locked: it keeps changing.").arg(shownPath);
 }
 
 void FolderLock::release() {

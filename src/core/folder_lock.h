@@ -9,8 +9,8 @@ namespace pxu {
 // folders) from working in one plant folder at once: a lock file in the folder that the
 // operating system keeps locked while a holder of this process has it. The lock goes with
 // the process, so that one left by a killed session is free and taken over; the file says
-// who holds it (user, host, process). Holders in one process share the lock. Window
-// thread only.
+// who holds it (user, host, process), from the moment it has its name. Holders in one
+// process share the lock. Window thread only.
 class FolderLock {
 public:
     FolderLock() = default;
@@ -20,7 +20,8 @@ public:
 
     // Takes the folder's lock. Nothing when it is taken, and when no lock file can be made
     // because this session cannot write the folder (nor then anything else in it); else
-    // the text that says who holds it.
+    // the text that says who holds it, or that names a lock file there that this session
+    // cannot open or lock.
     std::optional<QString> acquire(const QString& folder);
     void release();
     bool held() const { return !m_folder.isEmpty(); }

@@ -1,11 +1,11 @@
 #include "new_file.h"
 
+#include "platform/files/durable_rename.h"
 #include "scratch_files.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <filesystem>
 #include <unistd.h>
 
 namespace pxu {
@@ -102,8 +102,8 @@ bool NewFile::finish() {
         return false;
     }
     int error = injectedAtThisStep();
-    if (!error && ::fsync(m_file.handle()) != 0)
-        error = errno;
+    if (!error)
+        error = files::flushFile(m_file.handle(), path());
     close();
     if (error)
         return fail(error);
@@ -118,8 +118,7 @@ bool NewFile::placeAs(const QString& target) {
     if (const int injected = injectedAtThisStep())
         error.assign(injected, std::generic_category());
     else
-        std::filesystem::rename(QFile::encodeName(path()).toStdString(),
-                                QFile::encodeName(target).toStdString(), error);
+        error = files::renameDurably(path(), target);
     if (error)
         return fail(error.value());
     keep();

@@ -222,6 +222,7 @@ void DcBuilder::unload() {
 }
 
 bool DcBuilder::writesFiles(const std::function<void()>& step) {
+    const bool hadWorkingCopy = m_tempDcExists;
     try {
         step();
         return true;
@@ -233,7 +234,12 @@ bool DcBuilder::writesFiles(const std::function<void()>& step) {
                           QDir::toNativeSeparators(m_tempDcFile) + QLatin1Char('.'));
             return false;
         }
-        g_errorMsgBox(failure.text() + kNotAvailable);
+        // A scan or an import saved its version, and no fresh working copy could be made.
+        const QString saved = hadWorkingCopy
+                                  ? QStringLiteral("\r\nThe work is saved as ") +
+                                        QDir::toNativeSeparators(m_newestDcFile) + QLatin1Char('.')
+                                  : QString();
+        g_errorMsgBox(failure.text() + saved + kNotAvailable);
         if (m_loaded)
             unload();
         return false;

@@ -173,7 +173,7 @@ signals:
 private:
     // Runs a step that writes files. A file it cannot write is told in one box that names
     // the file, why, and where the changes are; false then. Without a working copy left to
-    // go on with, the window closes.
+    // go on with, the window closes (the box names the version that holds the work).
     bool writesFiles(const std::function<void()>& step);
     // Every job on the working copy runs here: one that fails rolls back, and so does the
     // changed mark. Nothing on success, else the failure's text; a working copy that cannot

@@ -167,8 +167,10 @@ void DcBuilder::removeUnchangedWorkingCopy() {
 }
 
 bool DcBuilder::holdsOnlyTheNewestVersion() {
-    // The committed state decides: a journal of a killed job is rolled back first.
-    return !db::recoverInPlace(m_tempDcFile) && sameContents(m_tempDcFile, m_newestDcFile);
+    // The committed states decide: a journal of a job killed on either (a scan on the
+    // working copy, a build on the version) is rolled back first.
+    return !db::recoverInPlace(m_tempDcFile) && !db::recoverInPlace(m_newestDcFile) &&
+           sameContents(m_tempDcFile, m_newestDcFile);
 }
 
 bool DcBuilder::holdsOnlyWhatWasSaved() const {

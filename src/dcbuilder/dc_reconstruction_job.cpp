@@ -136,6 +136,8 @@ bool DcReconstruction::reconstructInto(const QString& result) {
         return false;
     }
     if (!scratch.placeAs(result)) {
+        if (const auto held = heldByAnotherProgram(scratch.error(), {result}))
+            return cannotWrite(*held);
         if (const QString why = whyNotWritable(result); !why.isEmpty())
             return cannotWrite(FileWriteFailure(result, why));
         addMessage(QStringLiteral("  Error: could not copy database file: ") + result);

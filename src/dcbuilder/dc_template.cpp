@@ -239,6 +239,8 @@ bool g_createDCTemplate(const QString& folder, dc::MessageSink& log) {
                                       {}, QStringLiteral("Yes"), QStringLiteral("No")))
         return end(QStringLiteral("DataContainer Template creation cancelled."));
     if (!scratch.placeAs(target)) {
+        if (const auto held = heldByAnotherProgram(scratch.error(), {target}))
+            return unwritable(*held);
         if (const QString why = whyNotWritable(target); !why.isEmpty())
             return unwritable(FileWriteFailure(target, why));
         return end(kFailed + QStringLiteral("could not write the template: ") + scratch.error());

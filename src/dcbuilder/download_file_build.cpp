@@ -50,12 +50,15 @@ LoadFileCheck checkLoadFile(const QString& folder, const QString& name) {
             {}};
 }
 
-bool groupCrcs(const QString& database, MessageSink& sink, qint32& imoCrc, qint32& imoLength,
-               std::optional<FileWriteFailure>* unwritable) {
-    sink.addMessage(QStringLiteral("   PARA-CRC values        CRC      LEN"));
+// The alarm-list index step and the parameter-group CRCs both change the version built:
+// one job, so that it holds both or, when the build fails or is killed, neither.
+bool storeIndexesAndCrcs(const QString& database, MessageSink& sink, qint32& imoCrc,
+                         qint32& imoLength, std::optional<FileWriteFailure>* unwritable) {
     const auto failure = DcJob::run(
         database,
         [&](DcJob& job) {
+            finishAlarmListIndexes(resolveAlarmListIndexes(job, sink), sink);
+            sink.addMessage(QStringLiteral("   PARA-CRC values        CRC      LEN"));
             for (const CrcGroup& group : kCrcGroupsInBuildOrder) {
                 QString label = crcGroupLabel(group.name);
                 qint32 crc = 0;
@@ -135,12 +138,9 @@ bool buildSteps(const DownloadFileBuild& build, MessageSink& sink,
                 std::optional<FileWriteFailure>* unwritable) {
     sink.addMessage(QStringLiteral("Build DC-S19-File out of ") + build.database);
     sink.addMessage(QStringLiteral(" "));
-    if (!buildAlarmListIndexes(build.database, sink, unwritable))
-        return false;
-
     qint32 imoCrc = 0;
     qint32 imoLength = 0;
-    if (!groupCrcs(build.database, sink, imoCrc, imoLength, unwritable))
+    if (!storeIndexesAndCrcs(build.database, sink, imoCrc, imoLength, unwritable))
         return false;
     softwareCheck(build.sourceFolder, imoCrc, imoLength, sink);
 

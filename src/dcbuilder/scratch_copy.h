@@ -8,7 +8,8 @@
 namespace pxu::dc {
 
 // A copy of a database in a scratch file of our own in a folder, for a job to work on.
-// It is made from the source's last committed state, written whole and flushed to the disk,
+// It is one committed state of the source (read by the engine within one read transaction,
+// after a journal of a killed job was rolled back), written whole and flushed to the disk,
 // and goes into place by a rename, so that the file it replaces is never half written and
 // no journal of that file is rolled into it; it is removed when it is destroyed unless it
 // went into place.

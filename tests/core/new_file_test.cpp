@@ -4,6 +4,9 @@
 #include "core/file_write_failure.h"
 #include "core/new_file.h"
 #include "core/scratch_files.h"
+#include "platform/db/database.h"
+#include "platform/db/database_file.h"
+#include "platform/files/durable_rename.h"
 #include "support/small_disk.h"
 
 #include <QDir>
@@ -61,6 +64,40 @@ QString machine() {
     return name.mid(9).section(u'-', 0, -3); // after "~scratch-", before "-<pid>-XXXXXX"
 }
 
+// A database of one table beside the others.
+void makeDatabase(const QString& file, int value) {
+    db::Database d;
+    if (!d.create(file) || !d.execute(QStringLiteral("CREATE TABLE t (v INTEGER)")) ||
+        !d.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {value}))
+        qFatal("cannot make %s", qPrintable(file));
+}
+
+// The steps that make a file lasting, as they were done: which file was flushed (a scratch
+// file by its folder), which name it took, which folder was flushed.
+QStringList diskStepsOf(const std::function<void()>& action) {
+    QStringList steps;
+    files::watchDiskSteps([&](files::DiskStep step, const QString& path) {
+        const QFileInfo info(path);
+        switch (step) {
+        case files::DiskStep::flushFile:
+            steps << QStringLiteral("flush ") +
+                         (isScratchFile(info.fileName())
+                              ? info.absolutePath() + QStringLiteral("/<scratch>")
+                              : path);
+            break;
+        case files::DiskStep::rename:
+            steps << QStringLiteral("rename to ") + path;
+            break;
+        case files::DiskStep::flushFolder:
+            steps << QStringLiteral("flush folder ") + path;
+            break;
+        }
+    });
+    action();
+    files::watchDiskSteps({});
+    return steps;
+}
+
 } // namespace
 
 class NewFileTest : public QObject {
@@ -73,6 +110,8 @@ private slots:
     void fullDiskLeavesTheFileAsItWas();
     void folderThatCannotTakeTheFileIsNamed();
     void scratchFilesOfEndedJobsAreRemoved();
+    void placedFileOutlastsAPowerLoss_data();
+    void placedFileOutlastsAPowerLoss();
 };
 
 void NewFileTest::failedWriteAtAnyStepLeavesTheFileAsItWas_data() {
@@ -199,6 +238,47 @@ void NewFileTest::scratchFilesOfEndedJobsAreRemoved() {
     expected << QFileInfo(own.fileName()).fileName();
     expected.sort();
     QCOMPARE(filesIn(dir.path()), expected);
+}
+
+void NewFileTest::placedFileOutlastsAPowerLoss_data() {
+    QTest::addColumn<QString>("from"); // relative to the test's folder; empty: a scratch file
+    QTest::addColumn<QString>("to");
+    QTest::newRow("a file written whole") << QString() << "PXU_DATA.S19";
+    QTest::newRow("a database renamed over another") << "DC-temp.md"
+                                                     << "DC-002.mdb";
+    QTest::newRow("a database renamed into another folder") << "a/DC-temp.md"
+                                                            << "b/DC-002.mdb";
+}
+
+void NewFileTest::placedFileOutlastsAPowerLoss() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QTemporaryDir dir;
+    const QString source = from.isEmpty() ? QString() : dir.filePath(from);
+    const QString target = dir.filePath(to);
+    for (const QString& file : {source, target}) {
+        if (!file.isEmpty())
+            QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    }
+    makeDatabase(target, 1);
+    QStringList steps;
+    if (source.isEmpty()) {
+        steps =
+            diskStepsOf([&] { QCOMPARE(writeFileWhole(target, "S9030000FC\r\n"), std::nullopt); });
+    } else {
+        makeDatabase(source, 2);
+        steps = diskStepsOf([&] { QCOMPARE(db::renameDatabase(source, target), std::nullopt); });
+    }
+    // The file on the disk before its new name, and the name on the disk before it is told.
+    const QString targetFolder = QFileInfo(target).absolutePath();
+    QStringList expected{
+        QStringLiteral("flush ") +
+            (source.isEmpty() ? targetFolder + QStringLiteral("/<scratch>") : source),
+        QStringLiteral("rename to ") + target, QStringLiteral("flush folder ") + targetFolder};
+    if (!source.isEmpty() && QFileInfo(source).absolutePath() != targetFolder)
+        expected << QStringLiteral("flush folder ") + QFileInfo(source).absolutePath();
+    QVERIFY2(steps.size() >= expected.size(), qPrintable(steps.join(u'\n')));
+    QCOMPARE(steps.mid(steps.size() - expected.size()), expected);
 }
 
 QTEST_MAIN(NewFileTest)

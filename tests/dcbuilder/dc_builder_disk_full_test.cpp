@@ -299,8 +299,15 @@ void DcBuilderDiskFullTest::fullDiskIsToldInOneBoxAndLosesNothing() {
         // then found no room for the fresh working copy); what was there stays.
         const bool workingCopyUnwritten =
             file.startsWith(QDir::toNativeSeparators(t.builder.tempDcFile()) + u' ');
-        if (!lines.filter(QStringLiteral("Result saved in new DC-Version")).isEmpty())
+        const QString saved = QStringLiteral("Result saved in new DC-Version ");
+        if (const QStringList saves = lines.filter(saved); !saves.isEmpty()) {
             QVERIFY2(workingCopyUnwritten, qPrintable(told));
+            // The builder closes, and its box says where the work is.
+            const QString version = t.path(saves.last().mid(saved.size()));
+            QVERIFY2(errorBoxes[0].contains(QStringLiteral("The work is saved as ") +
+                                            QDir::toNativeSeparators(version) + u'.'),
+                     qPrintable(errorBoxes[0]));
+        }
         const auto after = folderState(folder);
         // The session's own lock goes with the builder, which a failed job may have closed.
         for (auto [name, digest] : before.asKeyValueRange()) {

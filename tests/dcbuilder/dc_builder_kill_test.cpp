@@ -82,11 +82,14 @@ private slots:
 private:
     // The whole states each version passes through in the job's complete run.
     QMultiMap<QString, QString> wholeStates(const QString& job);
+    // Each version as the job's complete run leaves it.
+    QMap<QString, QString> finalStates(const QString& job);
     // Runs the helper on the folder's plant until it stops, and kills it there.
     static KilledFiles killIn(const QString& folder, const QStringList& arguments,
                               QString& written);
     QByteArray m_plant;
     QMap<QString, QMultiMap<QString, QString>> m_wholeStates;
+    QMap<QString, QMap<QString, QString>> m_finalStates;
 };
 
 QMultiMap<QString, QString> DcBuilderKillTest::wholeStates(const QString& job) {
@@ -102,8 +105,14 @@ QMultiMap<QString, QString> DcBuilderKillTest::wholeStates(const QString& job) {
         for (auto it = dumps.cbegin(); it != dumps.cend(); ++it)
             states.insert(it.key().section(u'.', 0, -2), it.value());
         m_wholeStates[job] = states;
+        m_finalStates[job] = versionDumps(fixture.folder());
     }
     return m_wholeStates[job];
+}
+
+QMap<QString, QString> DcBuilderKillTest::finalStates(const QString& job) {
+    wholeStates(job);
+    return m_finalStates[job];
 }
 
 KilledFiles DcBuilderKillTest::killIn(const QString& folder, const QStringList& arguments,
@@ -171,6 +180,10 @@ void DcBuilderKillTest::killedJobLeavesEveryVersionWhole_data() {
     QTest::newRow("build: resolving the alarms' ids") << "build" << indexes << 1 << first << none;
     QTest::newRow("build: storing the group CRCs") << "build"
                                                    << "      USER Paras" << 1 << first << none;
+    // The alarms' ids resolved, no group CRC stored yet: the version is changed by one job.
+    QTest::newRow("build: between the alarms' ids and the group CRCs")
+        << "build"
+        << "   PARA-CRC values" << 1 << QString() << none;
     // From the software check on, the build writes no database, only the image and the
     // S-record file: killed there, it must leave every version as it was.
     QTest::newRow("build: the software check") << "build"
@@ -239,12 +252,17 @@ void DcBuilderKillTest::killedJobLeavesEveryVersionWhole() {
     const QMap<QString, QString> after = versionDumps(fixture.folder());
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QVERIFY2(after.contains(it.key()), qPrintable(it.key()));
+    const QMap<QString, QString> finals = finalStates(job);
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         QVERIFY2(it.value() == killed.committed.value(it.key()),
                  qPrintable(it.key() + QStringLiteral(" is not as it was committed")));
         QVERIFY2(it.value() == before.value(it.key()) ||
                      whole.values(it.key()).contains(it.value()),
                  qPrintable(it.key() + QStringLiteral(" is in none of its whole states")));
+        // A version the job changes where it lies goes from its old state to its new at once.
+        if (before.contains(it.key()))
+            QVERIFY2(it.value() == before.value(it.key()) || it.value() == finals.value(it.key()),
+                     qPrintable(it.key() + QStringLiteral(" holds half of what the job does")));
     }
 
     // The working copy, whole as it was committed: kept aside, or, holding nothing but the
@@ -252,6 +270,10 @@ void DcBuilderKillTest::killedJobLeavesEveryVersionWhole() {
     const QStringList kept = folder.entryList({"*-temp-leftover-*.md"}, QDir::Files);
     QVERIFY(kept.size() <= 1);
     const QString newest = QFileInfo(builder.newestDcFile()).fileName();
+    // One that holds what the newest version committed is no leftover of unsaved work.
+    if (killed.committed.contains(kWorkingCopy) &&
+        killed.committed[kWorkingCopy] == killed.committed.value(newest))
+        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(u' ')));
     if (killed.committed.contains(kWorkingCopy)) {
         const QString keeper = kept.isEmpty() ? newest : kept[0];
         QCOMPARE(stateOf(folder.filePath(keeper)), killed.committed[kWorkingCopy]);

@@ -117,6 +117,8 @@ private slots:
     void resultGoesUnderTheEditedName();
     void unwritableUploadFolderIsNamedInOneBox();
     void templateAnotherProgramWritesIsNamedInOneBox();
+    void resultAnotherProgramWritesIsNamedInOneBox_data();
+    void resultAnotherProgramWritesIsNamedInOneBox();
     void fullDiskIsToldInOneBoxAndKeepsNoResult_data();
     void fullDiskIsToldInOneBoxAndKeepsNoResult();
     void showTellsWhatIsMissingAndDecidesTheButtonAnew_data();
@@ -661,6 +663,38 @@ void DcReconstructionTest::templateAnotherProgramWritesIsNamedInOneBox() {
     const QStringList lines = window.messages().lines();
     QCOMPARE(lines[lines.size() - 2], told);
     QCOMPARE(p.uploadFiles(), QStringList{kUploadFile});
+}
+
+void DcReconstructionTest::resultAnotherProgramWritesIsNamedInOneBox_data() {
+    QTest::addColumn<OtherWriter::Stage>("stage");
+    QTest::newRow("writing the file") << OtherWriter::Stage::writingTheFile;
+    QTest::newRow("holding it, no journal yet") << OtherWriter::Stage::holding;
+}
+
+void DcReconstructionTest::resultAnotherProgramWritesIsNamedInOneBox() {
+    QFETCH(OtherWriter::Stage, stage);
+    VirtualTime time;
+    ScriptedDialogs dialogs;
+    dialogs.answer(BoxAnswer::Ok); // replace the earlier result
+    DcFixture fixture;
+    UploadedPlant p(fixture);
+    QVERIFY(QFile::copy(p.plant, p.result()));
+    const QString before = dumpDatabase(p.result());
+    DcReconstruction window;
+    window.g_show();
+    {
+        OtherWriter other(p.result(), QStringLiteral("UPDATE dcEnums SET value = 5"), stage);
+        window.cmdReconstructDC_Click();
+    }
+    const QString told = "Error: " + p.result() +
+                         " cannot be written: another program is writing it. Reconstructed DC "
+                         "has been discarded.";
+    QCOMPARE(dialogs.texts().mid(1), QStringList{told});
+    QCOMPARE(dialogs.shown().last().icon, BoxIcon::Critical);
+    const QStringList lines = window.messages().lines();
+    QCOMPARE(lines[lines.size() - 2], told);
+    QCOMPARE(dumpDatabase(p.result()), before);
+    QCOMPARE(p.uploadFiles(), (QStringList{kResult, kUploadFile}));
 }
 
 void DcReconstructionTest::fullDiskIsToldInOneBoxAndKeepsNoResult_data() {

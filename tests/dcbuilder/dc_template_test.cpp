@@ -72,6 +72,8 @@ private slots:
     void unwritableTemplateFolderIsNamedInOneBox();
     void versionAnotherProgramWritesIsNamedInOneBox_data();
     void versionAnotherProgramWritesIsNamedInOneBox();
+    void templateAnotherProgramWritesIsNamedInOneBox_data();
+    void templateAnotherProgramWritesIsNamedInOneBox();
     void fullDiskIsToldInOneBoxAndLeavesNoFile_data();
     void fullDiskIsToldInOneBoxAndLeavesNoFile();
 };
@@ -377,6 +379,40 @@ void DcTemplateTest::versionAnotherProgramWritesIsNamedInOneBox() {
     checkBanners(log.lines);
     QCOMPARE(log.lines[log.lines.size() - 2], told);
     QCOMPARE(filesIn(folders.templates), QStringList());
+}
+
+void DcTemplateTest::templateAnotherProgramWritesIsNamedInOneBox_data() {
+    QTest::addColumn<OtherWriter::Stage>("stage");
+    QTest::newRow("writing the file") << OtherWriter::Stage::writingTheFile;
+    QTest::newRow("holding it, no journal yet") << OtherWriter::Stage::holding;
+}
+
+void DcTemplateTest::templateAnotherProgramWritesIsNamedInOneBox() {
+    QFETCH(OtherWriter::Stage, stage);
+    VirtualTime time;
+    ScriptedDialogs dialogs;
+    DcFixture fixture;
+    WorkFolders folders(fixture);
+    fixture.samplePlant(QStringLiteral("work/") + DcFixture::versionName(1));
+    RecordingSink earlier;
+    QVERIFY(g_createDCTemplate(folders.work, earlier));
+    const QString existing = QDir(folders.templates).filePath(kTemplate041);
+    const QStringList before = rows(existing, QStringLiteral("SELECT * FROM dcEnums"));
+    dialogs.answerWindow(WindowAnswer::Yes); // replace it
+    RecordingSink log;
+    {
+        OtherWriter other(existing, QStringLiteral("UPDATE dcEnums SET value = 5"), stage);
+        QVERIFY(!g_createDCTemplate(folders.work, log));
+    }
+    const QString told =
+        existing + QStringLiteral(" cannot be written: another program is writing it.");
+    QCOMPARE(dialogs.texts(), QStringList{told});
+    QCOMPARE(dialogs.shown()[0].icon, BoxIcon::Critical);
+    checkBanners(log.lines);
+    QCOMPARE(log.lines[log.lines.size() - 2],
+             QStringLiteral("DC Template creation failed: ") + told);
+    QCOMPARE(filesIn(folders.templates), QStringList{kTemplate041});
+    QCOMPARE(rows(existing, QStringLiteral("SELECT * FROM dcEnums")), before);
 }
 
 void DcTemplateTest::fullDiskIsToldInOneBoxAndLeavesNoFile_data() {

@@ -29,14 +29,6 @@ int waitForTheWriter(void*, int waitsSoFar) {
     return 1;
 }
 
-void waitBrieflyForWriters(QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
-            sqlite3_busy_handler(connection, waitForTheWriter, nullptr);
-    }
-}
-
 int primaryCode(const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
@@ -81,7 +73,8 @@ bool Database::openConnection(const QString& path, bool readOnly) {
         close();
         return false;
     }
-    waitBrieflyForWriters(m_db);
+    if (sqlite3* connection = handle())
+        sqlite3_busy_handler(connection, waitForTheWriter, nullptr);
     // The probe: a file that is not an SQLite database opens, and fails at the first query.
     // A file that another connection holds for its write cannot be read either; at opening,
     // even SQLITE_LOCKED can only be another's.
@@ -133,6 +126,15 @@ void Database::close() {
         QSqlDatabase::removeDatabase(m_name);
     }
     m_path.clear();
+}
+
+sqlite3* Database::handle() const {
+    if (!m_db.isValid() || !m_db.driver())
+        return nullptr;
+    const QVariant handle = m_db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 bool Database::isOpen() const {

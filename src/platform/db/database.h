@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 class QSqlError;
+struct sqlite3;
 
 namespace pxu::db {
 
@@ -35,6 +36,8 @@ public:
     bool execute(const QString& sql, const QVariantList& values = {});
     QStringList tableNames() const;
     QSqlDatabase& connection() { return m_db; }
+    // The engine's own connection, for what Qt SQL does not offer; null when not open.
+    sqlite3* handle() const;
 
 private:
     bool openConnection(const QString& path, bool readOnly);

@@ -1,13 +1,14 @@
 #include "database_file.h"
 
 #include "database.h"
+#include "platform/files/durable_rename.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <filesystem>
+#include <sqlite3.h>
 
 namespace pxu::db {
 
@@ -92,8 +93,16 @@ std::optional<QString> recoverInPlace(const QString& database) {
 
 std::optional<QString> clearForNewDatabase(const QString& target) {
     const QFileInfo existing(target);
-    if (existing.exists() && existing.size() > 0)
-        return recoverInPlace(target);
+    if (existing.exists() && existing.size() > 0) {
+        if (const auto failure = recoverInPlace(target))
+            return failure;
+        // A writer that holds the file locked without a journal yet (BEGIN EXCLUSIVE): only
+        // an opening meets it. What else an opening finds is no matter for a file replaced.
+        Database probe;
+        if (!probe.open(target, true) && isWrittenByAnotherProgram(probe.lastError()))
+            return probe.lastError();
+        return std::nullopt;
+    }
     for (const QLatin1String suffix : {kJournals[0], kJournals[1], kWalIndex}) {
         QFile orphan(target + suffix);
         if (orphan.exists() && !orphan.remove())
@@ -108,12 +117,45 @@ std::optional<QString> renameDatabase(const QString& from, const QString& to) {
         return failure;
     if (const auto failure = clearForNewDatabase(to))
         return failure;
-    std::error_code error;
-    std::filesystem::rename(from.toStdString(), to.toStdString(), error);
-    if (error)
+    if (const std::error_code error = files::renameDurably(from, to))
         return QStringLiteral("%1 cannot be renamed to %2: %3")
             .arg(shown(from), shown(to), QString::fromStdString(error.message()));
     return std::nullopt;
+}
+
+void CommittedState::Free::operator()(unsigned char* bytes) const {
+    sqlite3_free(bytes);
+}
+
+bool CommittedState::read(const QString& database) {
+    m_bytes.reset();
+    m_size = 0;
+    m_error.clear();
+    Database source;
+    if (!source.open(database, true)) {
+        m_error = source.lastError();
+        return false;
+    }
+    sqlite3* connection = source.handle();
+    if (!connection) {
+        m_error =
+            QStringLiteral("%1 cannot be read: no connection of the engine").arg(shown(database));
+        return false;
+    }
+    // The engine reads every page within one read transaction of its own.
+    sqlite3_int64 size = 0;
+    m_bytes.reset(sqlite3_serialize(connection, "main", &size, 0));
+    if (!m_bytes) {
+        const int code = sqlite3_errcode(connection);
+        const QString why = code == SQLITE_OK ? QStringLiteral("not enough memory")
+                                              : QString::fromUtf8(sqlite3_errmsg(connection));
+        m_error = code == SQLITE_BUSY || code == SQLITE_LOCKED
+                      ? writtenByAnotherProgram(database)
+                      : QStringLiteral("%1 cannot be read: %2").arg(shown(database), why);
+        return false;
+    }
+    m_size = size;
+    return true;
 }
 
 } // namespace pxu::db

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace pxu::db {
@@ -27,7 +29,30 @@ std::optional<QString> recoverInPlace(const QString& database);
 std::optional<QString> clearForNewDatabase(const QString& target);
 
 // Renames a database file, replacing a file at the target: both are recovered first, so
-// the file arrives whole and no journal of either is left under either name.
+// the file arrives whole and no journal of either is left under either name; a target that
+// another program is writing is not replaced. The file, the rename and the folder are
+// flushed to the disk, so that the rename outlasts a power loss.
 std::optional<QString> renameDatabase(const QString& from, const QString& to);
+
+// A database's last committed state, byte for byte as its file holds it: read by SQLite
+// within one read transaction, so that a commit of another connection meanwhile is in it
+// whole or not at all, whatever the journal mode. (The file's bytes read as they lie can
+// mix two commits.) A journal of a killed job is not rolled back here: recoverInPlace.
+class CommittedState {
+public:
+    // False with error() when the file cannot be read; "... is being written by another
+    // program." while another connection holds it for its write.
+    bool read(const QString& database);
+    QByteArrayView bytes() const { return {m_bytes.get(), m_size}; }
+    QString error() const { return m_error; }
+
+private:
+    struct Free {
+        void operator()(unsigned char* bytes) const;
+    };
+    std::unique_ptr<unsigned char, Free> m_bytes;
+    qint64 m_size = 0;
+    QString m_error;
+};
 
 } // namespace pxu::db

@@ -1,0 +1,74 @@
+// The lock of a plant folder between sessions: a session that meets another's lock is
+// refused with who holds it, and one that cannot even open the lock file there is refused
+// too, never let in without a lock.
+#include "core/folder_lock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+using namespace pxu;
+
+class FolderLockTest : public QObject {
+    Q_OBJECT
+private slots:
+    void lockFileThisSessionCannotOpenIsRefusedNamingIt();
+    void refusalAlwaysNamesTheHolder();
+};
+
+void FolderLockTest::lockFileThisSessionCannotOpenIsRefusedNamingIt() {
+    QTemporaryDir folder;
+    const QString lockFile = QDir(folder.path()).filePath(FolderLock::fileName());
+    {
+        QFile other(lockFile);
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("user=someone\nhost=elsewhere\nprocess=1\nsince=2024-01-01 00:00:00\n");
+    }
+    // Another user's lock file in a folder all may write, which this user cannot read.
+    QVERIFY(QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7777)));
+    QVERIFY(QFile::setPermissions(lockFile, {}));
+    // Root, whom permissions do not stop, checks files as an unprivileged user meanwhile.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        ::setfsuid(65534);
+    FolderLock lock;
+    const auto refusal = lock.acquire(folder.path());
+    if (asRoot)
+        ::setfsuid(0);
+    QCOMPARE(refusal, std::optional<QString>(QDir::toNativeSeparators(lockFile) +
+                                             QStringLiteral(" cannot be opened: Permission "
+                                                            "denied.")));
+    QVERIFY(!lock.held());
+}
+
+void FolderLockTest::refusalAlwaysNamesTheHolder() {
+    QTemporaryDir folder;
+    QProcess other;
+    other.start(QStringLiteral(PXU_FOLDER_LOCK_HELPER), {folder.path()});
+    QVERIFY(other.waitForReadyRead(10000));
+    // Each try meets the other session taking the lock, holding it, or letting it go.
+    int refusals = 0;
+    QStringList undescribed;
+    for (int attempt = 0; attempt < 20000 && refusals < 500; ++attempt) {
+        FolderLock lock;
+        const auto refusal = lock.acquire(folder.path());
+        if (!refusal || !refusal->contains(QLatin1String("is in use by another PXU Loader")))
+            continue;
+        ++refusals;
+        if (!refusal->contains(QStringLiteral(", process %1, ").arg(other.processId())))
+            undescribed << *refusal;
+    }
+    other.kill();
+    other.waitForFinished();
+    QVERIFY(refusals > 0);
+    QVERIFY2(undescribed.isEmpty(),
+             qPrintable(QStringLiteral("%1 of %2: ").arg(undescribed.size()).arg(refusals) +
+                        undescribed.join(u'\n').left(400)));
+}
+
+QTEST_GUILESS_MAIN(FolderLockTest)
+#include "folder_lock_test.moc"

@@ -40,6 +40,10 @@ private:
 
 } // namespace
 
+bool carriesColumn(const QString& layoutValue) {
+    return !layoutValue.isEmpty() && layoutValue != QLatin1String("0");
+}
+
 void LayoutInterpreter::fail(const QString& why) const {
     if (!m_step)
         failJob(why);
@@ -119,7 +123,7 @@ ReadBack::MarkedBounds LayoutInterpreter::markedBounds() const {
     ReadBack::MarkedBounds marked;
     for (const DcLayoutStep& s : m_steps) {
         const auto slot = boundSlot(m_symbolTable, s.content);
-        if (!slot || *slot > maxSlot || s.value.isEmpty() || s.value == QLatin1String("0"))
+        if (!slot || *slot > maxSlot || !carriesColumn(s.value))
             continue;
         if (s.cls.compare(cls::parameter, Qt::CaseInsensitive) == 0)
             marked.parameters[size_t(*slot)] = true;
@@ -130,14 +134,11 @@ ReadBack::MarkedBounds LayoutInterpreter::markedBounds() const {
 }
 
 std::optional<qint32> LayoutInterpreter::currentNumber() const {
-    const int type = m_currentValue.typeId();
-    if (type == QMetaType::LongLong || type == QMetaType::Int) {
-        const qint64 v = m_currentValue.toLongLong();
-        if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-            return std::nullopt;
-        return qint32(v);
-    }
-    return longFromText(m_current);
+    // A symbol column's value as it is; a step's own value as its text.
+    const auto v = wholeNumber(m_currentValue.isValid() ? m_currentValue : QVariant(m_current));
+    if (!v || *v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(*v);
 }
 
 qint32 LayoutInterpreter::constant(const QString& name) const {

@@ -35,6 +35,11 @@ struct DcLayoutStep {
     int column = -1;    // a "TABLE" step's column among the loaded ones
 };
 
+// Whether a layout row with this value carries the symbol column its content names in the
+// image: every value but "0" and an empty one (NULL reads as empty). A template marks
+// what these carry as not known, and a reading does not take those as bounds.
+bool carriesColumn(const QString& layoutValue);
+
 // The layout interpreter: one pass over a layout table of a database on an open job. In
 // build mode it writes the fields into the image from the symbol rows, numbers, constants
 // and special symbols; in read mode it reads them from the image into the symbol rows.

@@ -131,9 +131,9 @@ void ReadBack::finish() {
             }
             if (column < 0 || (slot != minSlot && slot != maxSlot) || isMarked(row, slot))
                 continue;
-            const QVariant v = m_rows.value(row, column);
-            if (v.typeId() == QMetaType::LongLong)
-                bounds[size_t(slot)] = {v.toLongLong()};
+            // As the build puts a number into its field.
+            if (const auto bound = wholeNumber(m_rows.value(row, column)))
+                bounds[size_t(slot)] = {*bound};
         }
         const auto chosen = chooseBounded(bounds);
         for (int slot = 0; slot < kBoundSlots; ++slot) {

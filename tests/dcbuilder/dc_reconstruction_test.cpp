@@ -260,6 +260,13 @@ void DcReconstructionTest::everyValueTheImageCarriesComesBack_data() {
                    "value = CASE id % 3 WHEN 0 THEN -1 WHEN 1 THEN 65535 ELSE 32768 END, "
                    "maxValue = CASE id % 3 WHEN 0 THEN -1 WHEN 1 THEN 65535 ELSE 40000 END "
                    "WHERE class = 'PARAMETER' AND varGroup <> 'GLB';\n");
+    // A Min with decimals rounded as the build rounds a number for its field.
+    QTest::newRow("a value in two bytes above a decimal Min that the layout does not carry")
+        << QStringLiteral(
+               "DELETE FROM dcBinFile WHERE content = 'minValue';\n"
+               "UPDATE dcBinFile SET noOfBytes = 2 WHERE content = 'value' AND varGroup = 'ENG';\n"
+               "UPDATE dcEnums SET minValue = 0.5, value = 40000, maxValue = 65535 "
+               "WHERE name = 'ENG_SPEED_GAIN_P';\n");
     QTest::newRow("values, bounds and indexes in one byte")
         << sampleWidths +
                QStringLiteral(

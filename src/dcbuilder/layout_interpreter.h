@@ -73,6 +73,8 @@ private:
     // Build mode: the rows of the classes (and groups) that the layout's loops walk but never
     // reach, which the image does not hold, are warned about.
     void warnUnwritten();
+    // Read mode: what the rows kept of the database, the image not giving it.
+    void noteFromTemplate();
     void writeBytes(const QByteArray& bytes, qint32 address);
     void writeField(const DcLayoutStep& step, int width, qint32 address);
     void readField(const DcLayoutStep& step, int width, qint32 address);
@@ -97,11 +99,13 @@ private:
     std::vector<DcLayoutStep> m_steps;
     QHash<qint64, int> m_lastIndexOfStep;
     QStringList m_columns; // the columns of the "TABLE" steps, as the symbol table spells them
+    QStringList m_tableColumns;
     QHash<QString, qint32> m_constants;
     SymbolRows m_rows;
     std::vector<QSqlQuery> m_writeBack; // read mode: one statement a column
     std::optional<ReadBack> m_readBack;
-    std::vector<bool> m_reached;                       // by row
+    std::vector<bool> m_reached; // by row
+    std::vector<bool> m_read;    // read mode: by row and column, a field gave the row's column
     std::vector<std::pair<QString, QString>> m_walked; // class and group of looped moving steps
 
     // The state of the pass.

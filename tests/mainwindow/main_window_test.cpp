@@ -176,8 +176,12 @@ void MainWindowTest::templateAndReconstructionAreReachedFromTheToolsMenu() {
         QFile::exists(workspace.path(QStringLiteral("PXU_Templates/DC_Template_Build_041.mdb"))));
     const QStringList lines = program.window.messages().lines();
     QVERIFY(lines.first().startsWith(QStringLiteral("CREATE DC TEMPLATE ---")));
-    QCOMPARE(lines.mid(1, 3), (QStringList{"Creating DataContainer Template from File: ", plant,
-                                           "DataContainer Template created for Build No: 041"}));
+    // The sample's version 001 is of the old schema: the template is of the program's.
+    QCOMPARE(lines.mid(1, 4),
+             (QStringList{"Creating DataContainer Template from File: ", plant,
+                          "The template is brought from the schema 0.0.0 of the file to the "
+                          "program's schema 2.0.2; the file stays as it is.",
+                          "DataContainer Template created for Build No: 041"}));
 
     program.window.mnuReconstructDC_Click();
     DcReconstruction& reconstruction = frmDcReconstruction();

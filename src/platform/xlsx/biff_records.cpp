@@ -3,7 +3,7 @@
 namespace pxu::xlsx {
 
 std::optional<BiffRecord> BiffRecordReader::next() {
-    if (m_broken || m_at < 0 || m_at >= m_stream.size())
+    if (m_broken || m_reachedLimit || m_at < 0 || m_at >= m_stream.size())
         return std::nullopt;
     if (m_at + 4 > m_stream.size()) {
         m_broken = true;
@@ -16,8 +16,13 @@ std::optional<BiffRecord> BiffRecordReader::next() {
         m_broken = true;
         return std::nullopt;
     }
+    if (m_at + 4 + size > m_limit) {
+        m_reachedLimit = true;
+        return std::nullopt;
+    }
     record.data = QByteArrayView(m_stream.constData() + m_at + 4, size);
     m_at += 4 + size;
+    ++m_count;
     return record;
 }
 

@@ -43,9 +43,12 @@ bool XlsReader::read(const QString& path, const QByteArray& bytes, std::vector<W
     case BiffCellScan::Result::Damaged:
         return fail(QStringLiteral("is damaged: ") + values.problem());
     }
-    for (const BiffSheet& scanned : values.sheets()) {
-        Worksheet sheet(scanned.name);
-        for (const BiffCell& cell : scanned.cells)
+    // Each sheet's cells let go as soon as they are in the sheet, so that they are not held
+    // twice over.
+    QList<BiffSheet> scanned = values.takeSheets();
+    for (BiffSheet& from : scanned) {
+        Worksheet sheet(from.name);
+        for (const BiffCell& cell : std::exchange(from.cells, {}))
             sheet.setCell(cell.row, cell.column, cell.text);
         sheets.push_back(std::move(sheet));
     }

@@ -94,6 +94,8 @@ private slots:
     void sheetsInOneAnotherAreRefusedHavingReadEachRecordOnce_data();
     void sheetsInOneAnotherAreRefusedHavingReadEachRecordOnce();
     void workbookOfMoreCellsThanItMayHoldIsRefused();
+    void olderFormatsAreToldAsOlderAlsoWithoutACompoundFile_data();
+    void olderFormatsAreToldAsOlderAlsoWithoutACompoundFile();
     void refusesWorkbooksItCannotRead_data();
     void refusesWorkbooksItCannotRead();
 
@@ -449,6 +451,46 @@ void XlsWorkbookTest::workbookOfMoreCellsThanItMayHoldIsRefused() {
     QCOMPARE(scan.problem(),
              QStringLiteral("its sheets hold more than %1 cells").arg(kMaxWorkbookCells));
     QVERIFY(scan.cellsRead() <= kMaxWorkbookCells + 256); // stopped within a row
+}
+
+void XlsWorkbookTest::olderFormatsAreToldAsOlderAlsoWithoutACompoundFile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error"); // "%1" is the file's path
+
+    const QString older = QStringLiteral(
+        "\"%1\" is a workbook of the binary format before 1997 (BIFF5 or older), which cannot "
+        "be read: save it as .xlsx.");
+    // The first record (BOF) of each, then one cell and the last record.
+    auto stream = [](quint16 bof, std::initializer_list<quint32> data) {
+        return biffRecord(bof, biffWords(data, 2)) +
+               biffRecord(0x0203, biffWords({0, 0, 0}, 2) + QByteArray(8, '\0')) +
+               biffRecord(0x000A, {});
+    };
+    QTest::newRow("BIFF2 worksheet") << stream(0x0009, {0x0002, 0x0010}) << older;
+    QTest::newRow("BIFF2 chart") << stream(0x0009, {0x0002, 0x0020}) << older;
+    QTest::newRow("BIFF3 worksheet") << stream(0x0209, {0x0000, 0x0010, 0x0000}) << older;
+    QTest::newRow("BIFF3 macro sheet") << stream(0x0209, {0x0000, 0x0040, 0x0000}) << older;
+    QTest::newRow("BIFF4 worksheet") << stream(0x0409, {0x0000, 0x0010, 0x0000}) << older;
+    QTest::newRow("BIFF4 workbook") << stream(0x0409, {0x0000, 0x0100, 0x0000}) << older;
+    QTest::newRow("BIFF5 stream alone")
+        << stream(0x0809, {0x0500, 0x0005, 0x0000, 0x0000}) << older;
+    QTest::newRow("BIFF4 in a compound file")
+        << compoundFileOf(stream(0x0409, {0x0000, 0x0100, 0x0000})) << older;
+
+    const QString none = QStringLiteral("\"%1\" is not an .xlsx or .xls workbook.");
+    QTest::newRow("BIFF8 stream alone") << stream(0x0809, {0x0600, 0x0005, 0x0000, 0x0000}) << none;
+    QTest::newRow("first record of no known kind") << stream(0x0009, {0x0002, 0x0011}) << none;
+    QTest::newRow("first record cut short") << stream(0x0009, {0x0002}) << none;
+}
+
+void XlsWorkbookTest::olderFormatsAreToldAsOlderAlsoWithoutACompoundFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+
+    const QString path = saved(content);
+    Workbook workbook;
+    QVERIFY(!workbook.open(path));
+    QCOMPARE(workbook.lastError(), error.arg(path));
 }
 
 void XlsWorkbookTest::refusesWorkbooksItCannotRead_data() {

@@ -46,4 +46,9 @@ private:
     bool m_reachedLimit = false;
 };
 
+// Whether the bytes begin as a workbook of a binary format before 1997 (BIFF2 to BIFF5): the
+// first record of its stream, as those of BIFF2 to BIFF4 were saved, without a compound file
+// around them.
+bool beginsAsOlderWorkbook(QByteArrayView bytes);
+
 } // namespace pxu::xlsx

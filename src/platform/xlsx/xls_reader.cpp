@@ -1,6 +1,7 @@
 #include "xls_reader.h"
 
 #include "biff_cells.h"
+#include "biff_records.h"
 #include "compound_file.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@ const QString kOlderFormat = QStringLiteral("is a workbook of the binary format 
 
 bool XlsReader::read(const QString& path, const QByteArray& bytes, std::vector<Worksheet>& sheets) {
     m_name = QDir::toNativeSeparators(path);
+    if (beginsAsOlderWorkbook(bytes))
+        return fail(kOlderFormat);
     CompoundFile file;
     if (!file.open(bytes))
         return fail(QStringLiteral("is damaged: ") + file.error());

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+#include <unordered_map>
 
 namespace pxu::xlsx {
 
@@ -39,7 +39,8 @@ private:
     }
 
     QString m_name;
-    QHash<quint64, QString> m_cells;
+    // A map whose growth, unlike that of QHash, can fail without ending the program.
+    std::unordered_map<quint64, QString> m_cells;
     int m_lastRow = 0;
     int m_lastColumn = 0;
 };

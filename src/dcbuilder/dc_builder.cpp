@@ -171,8 +171,19 @@ void DcBuilder::tabAction_Click(int tab) {
                 writesFiles([&] { copyToNextVersion(); });
             }
         }
+        showVersionLabel();
         listSourceFiles();
     });
+}
+
+void DcBuilder::showVersionLabel() {
+    if (!m_tempDcExists)
+        return;
+    // The version that holds what the working copy holds, or that its changes will go to.
+    QString holder = m_newestDcFile;
+    if (m_dcChanged)
+        holder = holdsOnlyWhatWasSaved() ? m_lastWrittenVersion : freeVersionTarget();
+    m_view.documentation[1] = QStringLiteral("\r\n\r\n   ") + g_fileName(holder);
 }
 
 void DcBuilder::listSourceFiles() {
@@ -259,8 +270,10 @@ bool DcBuilder::onWorkingCopy(const std::function<void(dc::SpecialSymbols&)>& bo
             *fileFailed = unwritable;
         return false;
     }
-    if (wrote)
+    if (wrote) {
         m_dcChanged = true;
+        showVersionLabel();
+    }
     return true;
 }
 

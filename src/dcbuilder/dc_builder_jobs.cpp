@@ -74,8 +74,11 @@ void DcBuilder::cmdEdit_Click(int index) {
     // The Tags of the three buttons: the class each edits.
     static const QLatin1String classes[] = {dc::cls::parameter, dc::cls::variable, dc::cls::alarm};
     guarded(kObject, "cmdEdit_Click", [&] {
-        if (frmEditDC().g_showForm(m_tempDcFile, classes[index]))
+        if (frmEditDC().g_showForm(m_tempDcFile, classes[index])) {
             m_dcChanged = true;
+            showVersionLabel();
+            emit changed();
+        }
     });
 }
 

@@ -101,7 +101,7 @@ void DcBuilder::createTempDc() {
         m_tempDcExists = true;
         m_dcChanged = false;
     }
-    m_view.documentation[1] = QStringLiteral("\r\n\r\n   ") + g_fileName(m_nextDcFile);
+    showVersionLabel();
     emit changed();
 }
 
@@ -130,9 +130,9 @@ void DcBuilder::saveAndContinue() {
     createTempDc();
 }
 
-QString DcBuilder::versionTarget() {
-    const bool built = m_builtVersions.contains(m_nextDcFile);
-    if (!QFileInfo::exists(m_nextDcFile) || (m_writtenVersions.contains(m_nextDcFile) && !built))
+QString DcBuilder::freeVersionTarget() const {
+    if (!QFileInfo::exists(m_nextDcFile) ||
+        (m_writtenVersions.contains(m_nextDcFile) && !m_builtVersions.contains(m_nextDcFile)))
         return m_nextDcFile;
     // Someone else saved this number meanwhile, or the modules were loaded from it: the
     // result takes the next free one.
@@ -145,13 +145,21 @@ QString DcBuilder::versionTarget() {
         free = m_dcPattern.left(at + 1) + QString::number(number).rightJustified(digits, u'0') +
                m_dcPattern.mid(at + kVersionMark.size());
     } while (QFileInfo::exists(free));
-    addMessage(sprintf(built ? QStringLiteral("DC-Version {*} was built into the download file and "
-                                              "is kept; the result goes to {*}")
-                             : QStringLiteral("DC-Version {*} exists already and is kept; the "
-                                              "result goes to {*}"),
-                       g_fileName(m_nextDcFile), g_fileName(free)));
-    m_nextDcFile = free;
-    m_view.documentation[1] = QStringLiteral("\r\n\r\n   ") + g_fileName(m_nextDcFile);
+    return free;
+}
+
+QString DcBuilder::versionTarget() {
+    const QString target = freeVersionTarget();
+    if (target != m_nextDcFile) {
+        addMessage(sprintf(m_builtVersions.contains(m_nextDcFile)
+                               ? QStringLiteral("DC-Version {*} was built into the download file "
+                                                "and is kept; the result goes to {*}")
+                               : QStringLiteral("DC-Version {*} exists already and is kept; the "
+                                                "result goes to {*}"),
+                           g_fileName(m_nextDcFile), g_fileName(target)));
+        m_nextDcFile = target;
+        showVersionLabel();
+    }
     return m_nextDcFile;
 }
 

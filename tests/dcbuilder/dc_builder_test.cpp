@@ -99,8 +99,9 @@ void DcBuilderTest::opensOnTheNewestVersionAndLeavesAnUnchangedFolderAsItWas() {
     QCOMPARE(builder.tempDcFile(), fixture.path("DORN Update Tool-PXU-DC-temp.md"));
     QCOMPARE(builder.nextDcFile(), fixture.path(DcFixture::versionName(5)));
     QVERIFY(QFile::exists(builder.tempDcFile()));
+    // The scan tab names the version the unchanged working copy holds.
     QCOMPARE(builder.view().documentation[1],
-             QStringLiteral("\r\n\r\n   DORN Update Tool-PXU-DC-005.mdb"));
+             QStringLiteral("\r\n\r\n   DORN Update Tool-PXU-DC-004.mdb"));
     QCOMPARE(builder.view().tab, int(tabBuild));
     QCOMPARE(builder.view().startAdr, QStringLiteral("C0000"));
     // The working copy (".md") is not listed; the newest version is chosen.

@@ -57,6 +57,7 @@ private slots:
     void journalOfAKilledSessionIsNotRolledIntoTheFreshWorkingCopy();
     void nextVersionTakenBySomeoneElseGoesToTheNextFreeNumber();
     void secondShowRaisesTheOpenWindow();
+    void folderWithoutVersionIsTold_data();
     void folderWithoutVersionIsTold();
     void refusedSchemaDoesNotOpen();
     void informationBoxesShowTheSymbols();
@@ -272,17 +273,53 @@ void DcBuilderTest::secondShowRaisesTheOpenWindow() {
     builder.unload();
 }
 
+void DcBuilderTest::folderWithoutVersionIsTold_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("advice"); // the box's last line
+    const QString choose =
+        QStringLiteral(" and choose that folder with \"Select File Dir\" in the File menu.");
+    QTest::newRow("empty folder") << QStringList{}
+                                  << "Choose the folder of the plant's versions with \"Select File "
+                                     "Dir\" in the File menu.";
+    // The upload folder, where a reconstruction keeps its result.
+    QTest::newRow("a reconstruction's result")
+        << QStringList{"DORN Update Tool-PXU-DC-Upload.mdb", "PXU_DATA.S19"}
+        << "DORN Update Tool-PXU-DC-Upload.mdb is no version: to open it in the DC Builder, copy "
+           "it into a folder of its own as DORN Update Tool-PXU-DC-001.mdb" +
+               choose;
+    QTest::newRow("two databases")
+        << QStringList{"DORN Update Tool-PXU-DC-Upload.mdb", "DORN Update Tool-PXU-DC-old.mdb"}
+        << "DORN Update Tool-PXU-DC-old.mdb, DORN Update Tool-PXU-DC-Upload.mdb are no versions: "
+           "to open one in the DC Builder, copy it into a folder of its own as DORN Update "
+           "Tool-PXU-DC-001.mdb" +
+               choose;
+}
+
 void DcBuilderTest::folderWithoutVersionIsTold() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, advice);
     ScriptedDialogs dialogs;
     DcFixture fixture;
+    for (const QString& name : files) {
+        QFile file(fixture.path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const auto before = folderState(fixture.folder());
     DcBuilder builder;
     builder.g_show(fixture.folder());
     QVERIFY(!builder.isLoaded());
-    QCOMPARE(dialogs.texts(),
-             QStringList{"DataContainer " + fixture.path("DORN Update Tool-PXU-DC-???.mdb") +
-                         " not available!"});
+    QCOMPARE(dialogs.texts().size(), 1);
+    // The system's text first, then where the builder looks and what to do.
+    QCOMPARE(dialogs.texts()[0].split("\r\n"),
+             (QStringList{"DataContainer " + fixture.path("DORN Update Tool-PXU-DC-???.mdb") +
+                              " not available!",
+                          "The DC Builder works on the newest version (DORN Update "
+                          "Tool-PXU-DC-001.mdb, -002.mdb, ...) in " +
+                              QDir::toNativeSeparators(fixture.folder()) + ".",
+                          advice}));
     QCOMPARE(dialogs.shown()[0].icon, BoxIcon::Critical);
     QVERIFY(builder.form() == nullptr);
+    QCOMPARE(folderState(fixture.folder()), before);
 }
 
 void DcBuilderTest::refusedSchemaDoesNotOpen() {

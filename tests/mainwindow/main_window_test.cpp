@@ -204,9 +204,10 @@ void MainWindowTest::buildDataContainerOpensTheBuilderOnTheLoadFileFolder() {
     QVERIFY(program.start());
     dialogs.clear();
     program.window.mnuBuildDC_Click();
-    QCOMPARE(dialogs.texts(),
-             QStringList{"DataContainer " + workspace.path("DORN Update Tool-PXU-DC-???.mdb") +
-                         " not available!"});
+    QCOMPARE(dialogs.texts().size(), 1);
+    QVERIFY(dialogs.texts()[0].startsWith("DataContainer " +
+                                          workspace.path("DORN Update Tool-PXU-DC-???.mdb") +
+                                          " not available!\r\n"));
     QVERIFY(!frmDcBuilder().isLoaded());
 
     const QString first = workspace.copyFile(QStringLiteral(PXU_SAMPLE_PLANT_DB),

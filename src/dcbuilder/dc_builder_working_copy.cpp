@@ -52,13 +52,14 @@ bool sameContents(const QString& a, const QString& b) {
            first.size() == second.size() && first.readAll() == second.readAll();
 }
 
-// A name beside the file that says it is a leftover, and is no version's name.
+// A name beside the file that says it is a leftover database, and is no version's name:
+// "...-temp-leftover-<date>-<time>.mdb".
 QString leftoverName(const QString& workingCopy) {
     const QString stamp = clock().currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString base = workingCopy.chopped(3) + QStringLiteral("-leftover-") + stamp;
-    QString name = base + QStringLiteral(".md");
+    QString name = base + QStringLiteral(".mdb");
     for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + QStringLiteral("-%1.md").arg(n);
+        name = base + QStringLiteral("-%1.mdb").arg(n);
     return name;
 }
 

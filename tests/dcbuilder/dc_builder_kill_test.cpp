@@ -249,7 +249,7 @@ void DcBuilderKillTest::killedJobLeavesEveryVersionWhole() {
 
     // The working copy, whole as it was committed: kept aside, or, holding nothing but the
     // newest version, made anew.
-    const QStringList kept = folder.entryList({"*-temp-leftover-*.md"}, QDir::Files);
+    const QStringList kept = folder.entryList({"*-temp-leftover-*.mdb"}, QDir::Files);
     QVERIFY(kept.size() <= 1);
     const QString newest = QFileInfo(builder.newestDcFile()).fileName();
     if (killed.committed.contains(kWorkingCopy)) {

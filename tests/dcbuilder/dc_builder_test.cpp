@@ -193,7 +193,8 @@ void DcBuilderTest::leftoverWorkingCopyIsKeptAside() {
     DcBuilder builder;
     builder.g_show(fixture.folder());
     QVERIFY(builder.isLoaded());
-    const QString aside = "DORN Update Tool-PXU-DC-temp-leftover-20260105-080000.md";
+    // A database, by its name, and a leftover of the working copy.
+    const QString aside = "DORN Update Tool-PXU-DC-temp-leftover-20260105-080000.mdb";
     // What the session committed, no part of the job it was killed in, and no journal left
     // under either name.
     QCOMPARE(folderState(fixture.folder())[aside], committed);
@@ -212,6 +213,14 @@ void DcBuilderTest::leftoverWorkingCopyIsKeptAside() {
              folderState(fixture.folder())[DcFixture::versionName(1)]);
     builder.unload();
     QVERIFY(QFile::exists(fixture.path(aside)));
+    // No version: the next opening works on 001 again, whose number the build tab chooses
+    // though the leftover sorts after it.
+    builder.g_show(fixture.folder());
+    QCOMPARE(builder.newestDcFile(), version);
+    QCOMPARE(builder.nextDcFile(), fixture.path(DcFixture::versionName(2)));
+    QCOMPARE(builder.view().sourceFiles, (QStringList{DcFixture::versionName(1), aside}));
+    QCOMPARE(builder.chosenDcFile(), version);
+    builder.unload();
 }
 
 void DcBuilderTest::journalOfAKilledSessionIsNotRolledIntoTheFreshWorkingCopy() {

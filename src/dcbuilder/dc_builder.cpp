@@ -33,7 +33,8 @@ const QString kNotAvailable = QStringLiteral("\r\nTherefore DC Builder is not av
 // database there that is no version (a reconstruction's result) can be opened.
 QString noVersionText(const QString& pattern) {
     const QString folder = g_filePath(pattern);
-    const QString firstVersion = g_fileName(pattern).replace(QStringLiteral("???"), "001");
+    const QString firstVersion =
+        g_fileName(pattern).replace(QStringLiteral("???"), QStringLiteral("001"));
     QString text = sprintf(QStringLiteral("DataContainer {*} not available!\r\nThe DC Builder "
                                           "works on the newest version ({*}, -002.mdb, ...) in "
                                           "{*}."),

@@ -81,7 +81,6 @@ void DcBuilder::cmdEdit_Click(int index) {
         const bool edited = editor.g_showForm(m_tempDcFile, classes[index]);
         disconnect(marking);
         if (edited && m_tempDcExists) {
-            m_dcChanged = true;
             showVersionLabel();
             emit changed();
         }

@@ -186,8 +186,13 @@ private:
     // The build tab's copy of a changed working copy to the next version's name.
     void copyToNextVersion();
     // Where the next version goes: the next version's name unless a file there is not one
-    // this window wrote, or was built, else the next free number (logged).
+    // this window wrote, or was built, else the next free number; versionTarget logs the
+    // change of number.
+    QString freeVersionTarget() const;
     QString versionTarget();
+    // The scan tab's label names the version that holds the working copy's work: the one it
+    // is a copy of, or the one its changes are saved to.
+    void showVersionLabel();
     // Writes a version file through a temporary file and a rename, and says so in the list;
     // move takes the working copy itself.
     void writeVersion(const QString& from, const QString& to, bool move);

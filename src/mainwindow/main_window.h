@@ -64,11 +64,11 @@ struct MainWindowView {
 };
 
 // Windows the shut-down unloads between the CANopen master and the main window, in this
-// order; each window registers its unload when it is first made (the message window's is
-// there from the start).
+// order (the table editor before the builder whose working copy it edits); each window
+// registers its unload when it is first made (the message window's is there from the start).
 enum class UnloadSlot : int {
-    dcBuilder,
     editDC,
+    dcBuilder,
     moduleOverview,
     infoBlockDetails,
     messageWindow,

@@ -33,6 +33,11 @@ const QString kNotAvailable = QStringLiteral("\r\nTherefore DC Builder is not av
 
 DcBuilder::DcBuilder(QObject* parent)
     : QObject(parent) {
+    formLoad();
+}
+
+void DcBuilder::formLoad() {
+    m_view = DcBuilderView{};
     for (int i = 0; i < kInfoBoxCount; ++i)
         m_view.infos[i].maxLength = infoBoxSettings()[i].maxLength;
 }
@@ -52,6 +57,8 @@ void DcBuilder::g_show(const QString& sourceFolder) {
             emit raiseRequested();
             return;
         }
+        // A window opened anew starts as designed, not as the last session left it.
+        formLoad();
         m_view.fileDirectory = sourceFolder;
         m_sourceFolder = sourceFolder;
         m_dcPattern = g_getDcName(
@@ -103,8 +110,7 @@ void DcBuilder::g_show(const QString& sourceFolder) {
         if (widgetsAvailable()) {
             if (!m_form)
                 m_form = new DcBuilderForm(*this); // deleted by the unload
-            m_form->show();
-            m_form->raise();
+            showInFront(*m_form);
         }
         emit changed();
     });

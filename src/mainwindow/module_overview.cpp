@@ -140,8 +140,7 @@ void ModuleOverview::g_show(const ModuleMask& mask, const ModuleInfoValues& valu
         if (widgetsAvailable()) {
             if (!m_form)
                 m_form = new ModuleOverviewForm(*this); // deleted by the unload
-            m_form->show();
-            m_form->raise();
+            showInFront(*m_form);
         }
     });
 }

@@ -57,6 +57,7 @@ private slots:
     void journalOfAKilledSessionIsNotRolledIntoTheFreshWorkingCopy();
     void nextVersionTakenBySomeoneElseGoesToTheNextFreeNumber();
     void secondShowRaisesTheOpenWindow();
+    void windowOpenedAgainStartsAsDesigned();
     void folderWithoutVersionIsTold();
     void refusedSchemaDoesNotOpen();
     void informationBoxesShowTheSymbols();
@@ -268,6 +269,28 @@ void DcBuilderTest::secondShowRaisesTheOpenWindow() {
     QCOMPARE(builder.tempDcFile(), workingCopy);
     QCOMPARE(builder.sourceFolder(), fixture.folder());
     QVERIFY(QFile::exists(workingCopy));
+    builder.unload();
+}
+
+void DcBuilderTest::windowOpenedAgainStartsAsDesigned() {
+    OpenBuilder open(1);
+    auto& [dialogs, fixture, builder] = open;
+    builder.tabAction_Click(tabInfo);
+    builder.setSwInfoReadWriteAccess(true);
+    builder.updateProgress(0.5, false);
+    builder.unload();
+
+    builder.g_show(fixture.folder());
+    QVERIFY(builder.isLoaded());
+    const DcBuilderView& view = builder.view();
+    QCOMPARE(view.tab, int(tabBuild));
+    QCOMPARE(view.progress, 0.0);
+    for (const InfoBoxView& box : view.infos) {
+        QVERIFY(!box.locked);
+        QCOMPARE(box.backColour, kColourWindow);
+        QVERIFY(box.text.isEmpty());
+        QVERIFY(box.maxLength > 0);
+    }
     builder.unload();
 }
 

@@ -9,6 +9,8 @@
 #include "module_overview_form.h"
 #include "window_on_first_use.h"
 
+#include <algorithm>
+
 namespace pxu {
 
 namespace {
@@ -125,15 +127,9 @@ void ModuleOverview::g_show(const ModuleMask& mask, const ModuleInfoValues& valu
             cells << row;
             log(line);
         }
-        m_grid.setCells(cells, gridCaptions());
-        // Which modules a mark stands for; values of each module alone differ anyway.
-        for (int r = 0; r < kInfoRows; ++r) {
-            for (int c = 1; c < kInfoColumns; ++c) {
-                if (!cellEqual(r, c) && cells[r][c] != QLatin1String("***"))
-                    log(QStringLiteral("   ") + cells[r][0] + QStringLiteral(" / ") +
-                        gridCaptions()[c] + QStringLiteral(": ") + differenceText(r, c));
-            }
-        }
+        const QStringList captions = gridCaptions();
+        m_grid.setCells(cells, captions);
+        logDifferences(cells, captions);
 
         log(logClosingLine());
         m_loaded = true;
@@ -143,6 +139,39 @@ void ModuleOverview::g_show(const ModuleMask& mask, const ModuleInfoValues& valu
             showInFront(*m_form);
         }
     });
+}
+
+void ModuleOverview::logDifferences(const QList<QStringList>& cells, const QStringList& captions) {
+    // A module whose blocks could not be read differs everywhere: one line says so, in place
+    // of a line for each of its values.
+    const auto unread = [this](int m) {
+        for (const auto& row : m_values[m]) {
+            for (const QString& value : row) {
+                if (!value.isEmpty())
+                    return false;
+            }
+        }
+        return true;
+    };
+    QList<int> unreadModules;
+    for (int m = 1; m < kModuleCount; ++m) {
+        if (m_mask[m] && unread(m))
+            unreadModules << m;
+    }
+    // Values of each module alone ("***") differ anyway.
+    for (int r = 0; r < kInfoRows; ++r) {
+        for (int c = 1; c < kInfoColumns; ++c) {
+            const QList<int>& differing = m_differing[r][c];
+            const bool onlyUnread = std::all_of(differing.cbegin(), differing.cend(),
+                                                [&](int m) { return unreadModules.contains(m); });
+            if (!onlyUnread && cells[r][c] != QLatin1String("***"))
+                log(QStringLiteral("   ") + cells[r][0] + QStringLiteral(" / ") + captions[c] +
+                    QStringLiteral(": ") + differenceText(r, c));
+        }
+    }
+    for (const int m : unreadModules)
+        log(QStringLiteral("   PXU ") + QString::number(m) +
+            QStringLiteral(": nothing read, every value not equal"));
 }
 
 int ModuleOverview::tdbModuleInfo_FetchCellStyle(int row, int column) const {

@@ -45,6 +45,8 @@ private:
     QString cellText(int row, int column) const;
     // "not equal on PXU 2, 5 (reference PXU 1)"; empty where all agree.
     QString differenceText(int row, int column) const;
+    // The report's lines that name the modules behind the marks.
+    void logDifferences(const QList<QStringList>& cells, const QStringList& captions);
 
     ModuleMask m_mask{};
     ModuleInfoValues m_values{};

@@ -412,6 +412,13 @@ void ModuleOverviewTest::unreadableModuleIsLoggedAndLeftEmpty() {
     QCOMPARE(overview.referenceModule(), 2);
     QCOMPARE(overview.grid().text(1, 2), QStringLiteral("DC_V0001"));
     QVERIFY(!overview.cellEqual(1, 2)); // module 7 has nothing there
+    // Its marks are told in one line, not one line for each value.
+    const QStringList lines = rig.window.messages().lines();
+    QVERIFY(lines.contains(QStringLiteral("   PXU 7: nothing read, every value not equal")));
+    QVERIFY(!lines.contains(
+        QStringLiteral("   Data Container / Name: not equal on PXU 7 (reference PXU 2)")));
+    QCOMPARE(overview.grid().data(overview.grid().index(1, 2), Qt::ToolTipRole).toString(),
+             QStringLiteral("not equal on PXU 7 (reference PXU 2)"));
     for (int m : {2, 3, 7})
         QCOMPARE(rig.state(m), int(moduleApplicationRunning));
 }

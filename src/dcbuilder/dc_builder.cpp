@@ -57,6 +57,11 @@ QString noVersionText(const QString& pattern) {
 
 DcBuilder::DcBuilder(QObject* parent)
     : QObject(parent) {
+    formLoad();
+}
+
+void DcBuilder::formLoad() {
+    m_view = DcBuilderView{};
     for (int i = 0; i < kInfoBoxCount; ++i)
         m_view.infos[i].maxLength = infoBoxSettings()[i].maxLength;
 }
@@ -76,6 +81,8 @@ void DcBuilder::g_show(const QString& sourceFolder) {
             emit raiseRequested();
             return;
         }
+        // A window opened anew starts as designed, not as the last session left it.
+        formLoad();
         m_view.fileDirectory = sourceFolder;
         m_sourceFolder = sourceFolder;
         m_dcPattern = g_getDcName(
@@ -127,8 +134,7 @@ void DcBuilder::g_show(const QString& sourceFolder) {
         if (widgetsAvailable()) {
             if (!m_form)
                 m_form = new DcBuilderForm(*this); // deleted by the unload
-            m_form->show();
-            m_form->raise();
+            showInFront(*m_form);
         }
         emit changed();
     });

@@ -171,6 +171,8 @@ signals:
     void downloadFileWritten();
 
 private:
+    // The window's controls as designed.
+    void formLoad();
     // Runs a step that writes files. A file it cannot write is told in one box that names
     // the file, why, and where the changes are; false then. Without a working copy left to
     // go on with, the window closes (the box names the version that holds the work).

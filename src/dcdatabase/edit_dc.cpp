@@ -78,7 +78,7 @@ bool EditDc::g_showForm(const QString& database, const QString& symbolClass) {
                 m_form = new EditDcForm(*this); // deleted by the unload
             // Modal to the whole program: the builder waits for the editor's answer.
             m_form->setWindowModality(Qt::ApplicationModal);
-            m_form->show();
+            showInFront(*m_form);
             dialogs().modalWindow(*m_form, QString::fromLatin1(kObject));
         }
         unload();

@@ -86,10 +86,18 @@ HwInfoBlockRepair::HwInfoBlockRepair(QObject* parent)
     if (auto* main = qobject_cast<MainWindow*>(parent))
         connect(main, &MainWindow::shutDownBegins, this,
                 [this] { releaseSwitchedModule("Form_Unload"); });
+    formLoad();
+}
+
+void HwInfoBlockRepair::formLoad() {
+    m_view = HwInfoBlockRepairView{};
     m_view.moduleItems = {QStringLiteral("---")};
     m_view.versionItems = {QStringLiteral("---")};
     m_view.enabled.fill(true);
     m_infoBlock = paddedHwInfoBlock({});
+    m_moduleNumber = 0;
+    m_serialPresent = false;
+    m_applicationWasRunning = false;
 }
 
 HwInfoBlockRepairForm* HwInfoBlockRepair::form() const {
@@ -102,6 +110,9 @@ HwInfoBlockRepair::~HwInfoBlockRepair() {
 
 void HwInfoBlockRepair::g_show() {
     guarded(kObject, "g_show", [&] {
+        // A window opened anew starts as designed, not as the last repair left it.
+        if (!m_loaded)
+            formLoad();
         createModuleList();
         m_templateDir = templateFolder();
         m_view.versionItems = {QStringLiteral("---")};
@@ -125,8 +136,7 @@ void HwInfoBlockRepair::g_show() {
         if (widgetsAvailable()) {
             if (!m_form)
                 m_form = new HwInfoBlockRepairForm(*this); // deleted by the unload
-            m_form->show();
-            m_form->raise();
+            showInFront(*m_form);
         }
     });
 }

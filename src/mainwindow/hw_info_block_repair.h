@@ -86,6 +86,8 @@ signals:
     void changed();
 
 private:
+    // The window's controls and members as designed; the module this window switched stays.
+    void formLoad();
     void disableControls(bool alsoModuleAndExit);
     void enableControls(bool onlyModuleAndExit);
     void createModuleList();

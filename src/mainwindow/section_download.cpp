@@ -15,6 +15,8 @@
 #include "platform/can/can_result.h"
 #include "platform/clock/clock.h"
 
+#include <QDir>
+
 namespace pxu {
 
 namespace {
@@ -72,6 +74,13 @@ bool waitWhileBusy(const std::function<bool()>& busy, qint64 pollMs = kCommandPo
     return elapsed < kCommandWaitMs;
 }
 
+// The list's lines (CR between them) for a load file that is no S-record file: which file,
+// which line and what is wrong with it.
+QString conversionFailure(const QString& path, const QString& problem) {
+    return QStringLiteral("Download aborted because conversion S19-to-binary failed.\r   ") +
+           QDir::toNativeSeparators(path) + QStringLiteral(": ") + problem;
+}
+
 } // namespace
 
 bool canWriteFailed() {
@@ -120,8 +129,9 @@ bool SectionDownload::prepare(int box, QString& failure) {
         }
         SectionImage image;
         image.path = path;
-        if (!g_sRecToBin(path, image.bytes, image.fileStart) || image.bytes.isEmpty()) {
-            failure = QStringLiteral("Download aborted because conversion S19-to-binary failed.");
+        if (QString problem; !g_sRecToBin(path, image.bytes, image.fileStart, &problem)) {
+            failure = conversionFailure(path, problem);
+            g_errorMsgBox(QString(failure).replace(u'\r', QStringLiteral("\r\n")));
             return;
         }
         // The section is written at its base address whatever address the file was linked for.

@@ -58,6 +58,7 @@ private slots:
     void nextVersionTakenBySomeoneElseGoesToTheNextFreeNumber();
     void secondShowRaisesTheOpenWindow();
     void folderWithoutVersionIsTold_data();
+    void windowOpenedAgainStartsAsDesigned();
     void folderWithoutVersionIsTold();
     void refusedSchemaDoesNotOpen();
     void informationBoxesShowTheSymbols();
@@ -302,6 +303,28 @@ void DcBuilderTest::folderWithoutVersionIsTold_data() {
            "to open one in the DC Builder, copy it into a folder of its own as DORN Update "
            "Tool-PXU-DC-001.mdb" +
                choose;
+}
+
+void DcBuilderTest::windowOpenedAgainStartsAsDesigned() {
+    OpenBuilder open(1);
+    auto& [dialogs, fixture, builder] = open;
+    builder.tabAction_Click(tabInfo);
+    builder.setSwInfoReadWriteAccess(true);
+    builder.updateProgress(0.5, false);
+    builder.unload();
+
+    builder.g_show(fixture.folder());
+    QVERIFY(builder.isLoaded());
+    const DcBuilderView& view = builder.view();
+    QCOMPARE(view.tab, int(tabBuild));
+    QCOMPARE(view.progress, 0.0);
+    for (const InfoBoxView& box : view.infos) {
+        QVERIFY(!box.locked);
+        QCOMPARE(box.backColour, kColourWindow);
+        QVERIFY(box.text.isEmpty());
+        QVERIFY(box.maxLength > 0);
+    }
+    builder.unload();
 }
 
 void DcBuilderTest::folderWithoutVersionIsTold() {

@@ -257,13 +257,38 @@ void DownloadTest::refusalsSendNothing_data() {
         r.window.loadFiles().setBoxes(sectionBoxAppl, boxes);
     }) << QStringList{"   S19 file for section Application not found!"}
                                          << QStringList{};
-    QTest::newRow("a file that is no S-record file") << Setup([&](DownloadRig& r) {
-        r.workspace.writeFile(QStringLiteral("PXU_APPL.S19"), "no records\n");
-        r.window.g_checkFileExist(g_moduleType, true);
-        r.tickModules(0, 2);
-        r.tickSection(sectionBoxAppl);
-    }) << QStringList{"Download aborted because conversion S19-to-binary failed."}
-                                                     << QStringList{};
+    // {folder}: the workspace.
+    QTest::newRow("a file that is no S-record file")
+        << Setup([&](DownloadRig& r) {
+               r.workspace.writeFile(QStringLiteral("PXU_APPL.S19"), "no records\n");
+               r.window.g_checkFileExist(g_moduleType, true);
+               r.tickModules(0, 2);
+               r.tickSection(sectionBoxAppl);
+           })
+        << QStringList{"Download aborted because conversion S19-to-binary failed.",
+                       "   {folder}/PXU_APPL.S19: line 1: 'S' expected at column 1, found "
+                       "character 0x6E"}
+        << QStringList{"Download aborted because conversion "
+                       "S19-to-binary failed.\r\n   "
+                       "{folder}/PXU_APPL.S19: line 1: 'S' "
+                       "expected at column 1, found "
+                       "character 0x6E"};
+    QTest::newRow("a file cut short")
+        << Setup([&](DownloadRig& r) {
+               r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(3000), 0x30000);
+               QFile file(r.workspace.path(QStringLiteral("PXU_APPL.S19")));
+               QVERIFY(file.open(QIODevice::ReadWrite));
+               QVERIFY(file.resize(1000));
+               r.tickModules(0, 2);
+               r.tickSection(sectionBoxAppl);
+           })
+        << QStringList{"Download aborted because conversion S19-to-binary failed.",
+                       "   {folder}/PXU_APPL.S19: line 22: line of 44 characters expected for "
+                       "count 20, found 34"}
+        << QStringList{"Download aborted because conversion "
+                       "S19-to-binary failed.\r\n   "
+                       "{folder}/PXU_APPL.S19: line 22: line of 44 "
+                       "characters expected for count 20, found 34"};
     QTest::newRow("a section in bootloader 1") << Setup([&](DownloadRig& r) {
         r.writeLoadFile(QStringLiteral("PXU_BL2.S19"), newImage(3000), 0x100);
         r.tickModules(0, 2);
@@ -293,6 +318,8 @@ void DownloadTest::refusalsSendNothing() {
     r.forceFpga(false);
     QVERIFY(r.connect(2));
     setup(r);
+    lines.replaceInStrings(QStringLiteral("{folder}"), r.workspace.folder());
+    boxes.replaceInStrings(QStringLiteral("{folder}"), r.workspace.folder());
     r.window.messages().clear();
     const qsizetype from = r.rig.heard.size();
 

@@ -120,6 +120,7 @@ private slots:
     void showListsTheTemplatesBesideTheWorkingFolder();
     void withoutTemplatesOnlyTheError();
     void repairIsWrittenAndReadBack();
+    void windowOpenedAgainStartsAsDesigned();
     void stuckStatusEndsTheWaitAfterFifteenSeconds_data();
     void stuckStatusEndsTheWaitAfterFifteenSeconds();
     void lostChannelStopsTheRepair_data();
@@ -239,6 +240,40 @@ void HwInfoBlockRepairTest::repairIsWrittenAndReadBack() {
     QCOMPARE(view.year, QStringLiteral("2010"));
     rig.repair().cmdExit_Click();
     QCOMPARE(rig.state(3), int(moduleApplicationRunning));
+}
+
+void HwInfoBlockRepairTest::windowOpenedAgainStartsAsDesigned() {
+    RepairRig rig;
+    rig.addTemplate(QStringLiteral("07"));
+    QVERIFY(rig.connect({3}));
+    rig.choose(3);
+    rig.setInputs(QStringLiteral("4711"), QStringLiteral("5"), QStringLiteral("2010"));
+    rig.bus.dialogs.answer(BoxAnswer::Ok);
+    rig.repair().cmdDownload_Click();
+    QCOMPARE(rig.repair().view().serialColour, kLightGreen);
+    rig.repair().cmdExit_Click();
+
+    rig.window.mnuRepairHWInfoBlock_Click();
+    const HwInfoBlockRepairView& view = rig.repair().view();
+    QCOMPARE(view.serial, QStringLiteral("---"));
+    QCOMPARE(view.week, QStringLiteral("01"));
+    QCOMPARE(view.year, QStringLiteral("1980"));
+    QCOMPARE(view.serialColour, 0xFFFFFF);
+    QCOMPARE(view.moduleIndex, -1);
+    QCOMPARE(view.versionIndex, 0);
+    QCOMPARE(view.enabled, onlyModuleAndExit());
+    QCOMPARE(rig.repair().infoBlock(), paddedHwInfoBlock({}));
+    HwInfoBlockRepairForm* form = rig.repair().form();
+    QVERIFY(form && form->isVisible());
+    QVERIFY(form->cmbModuleNum->isEnabled());
+    QCOMPARE(form->txtHWSerial->text(), QStringLiteral("---"));
+    QCOMPARE(serialLook(*form).back, QColor(Qt::white));
+    QTRY_COMPARE(QApplication::activeWindow(), form);
+
+    // It works again: the next module is read and repaired.
+    rig.choose(3);
+    QCOMPARE(view.serial, QStringLiteral("4711"));
+    QCOMPARE(view.enabled, allEnabled());
 }
 
 void HwInfoBlockRepairTest::stuckStatusEndsTheWaitAfterFifteenSeconds_data() {

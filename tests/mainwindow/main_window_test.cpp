@@ -49,6 +49,7 @@ private slots:
     void selectFileDirCancelChangesNothing();
     void selectFileDirStoresAndChecksTheFolder();
     void openReportWritesTheReportAndOpensIt();
+    void openInstructionOpensTheInstructionFile_data();
     void openInstructionOpensTheInstructionFile();
     void startApplicationLocksWithAbortStartBootloaderWithout_data();
     void startApplicationLocksWithAbortStartBootloaderWithout();
@@ -320,18 +321,35 @@ void MainWindowTest::openReportWritesTheReportAndOpensIt() {
     QCOMPARE(desktop.urls(), QList<QUrl>{QUrl::fromLocalFile(report)});
 }
 
+void MainWindowTest::openInstructionOpensTheInstructionFile_data() {
+    QTest::addColumn<bool>("present");
+    QTest::newRow("there: opened") << true;
+    QTest::newRow("missing: told as missing") << false;
+}
+
 void MainWindowTest::openInstructionOpensTheInstructionFile() {
+    QFETCH(bool, present);
     ScriptedDialogs dialogs;
     RecordingDesktop desktop;
     Workspace workspace;
     Program program(workspace, {"/noCan"});
     QVERIFY(program.start());
+    const QString instruction = QDir(programFolder()).filePath(QStringLiteral("Instruction.txt"));
+    if (present)
+        QVERIFY(!workspace.writeFile(QStringLiteral("Instruction.txt"), "Call the office.\r\n")
+                     .isEmpty());
+    QCOMPARE(QFileInfo(instruction).isFile(), present);
     program.face.m_reportLines[0] = QStringLiteral("start");
     program.face.setOpenReport(true, QStringLiteral("Open Instruction"));
     program.window.cmdOpenReport_Click();
-    QCOMPARE(desktop.urls(),
-             QList<QUrl>{QUrl::fromLocalFile(
-                 QDir(programFolder()).filePath(QStringLiteral("Instruction.txt")))});
+    if (present) {
+        QCOMPARE(desktop.urls(), QList<QUrl>{QUrl::fromLocalFile(instruction)});
+        QVERIFY(dialogs.texts().isEmpty());
+    } else {
+        QVERIFY(desktop.urls().isEmpty());
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("The file does not exist:\r\n") +
+                                              QDir::toNativeSeparators(instruction)});
+    }
     QVERIFY(!program.face.m_reportWritten);
     QVERIFY(!QFile::exists(workspace.path(QStringLiteral("DORN Update Tool Report.txt"))));
 }

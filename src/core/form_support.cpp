@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -81,6 +83,22 @@ void showInFront(QWidget& window) {
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+QWidget* scrollingWhereSmall(QWidget* content) {
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    return area;
+}
+
+void setScrollingLayout(QWidget& window, QLayout* layout) {
+    auto* content = new QWidget;
+    content->setLayout(layout);
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scrollingWhereSmall(content));
 }
 
 BusyCursor::BusyCursor() {

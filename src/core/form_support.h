@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 
+class QLayout;
 class QLineEdit;
 class QWidget;
 
@@ -33,6 +34,12 @@ bool widgetsAvailable();
 // Shows a window of the program in front of the others and gives it the focus; one not yet
 // shown opens wholly on the screen.
 void showInFront(QWidget& window);
+// Lays window out as layout, inside a scroll area that gives it all the room there is: on a
+// screen smaller than the layout needs the window can still be made small enough, and
+// scroll bars bring every control within reach.
+void setScrollingLayout(QWidget& window, QLayout* layout);
+// Content in such a scroll area: a main window's central widget.
+QWidget* scrollingWhereSmall(QWidget* content);
 
 // The control, given the name the window's code knows it by.
 template <class W> W* named(W* widget, const char* name) {

@@ -26,7 +26,7 @@ MainWindowForm::MainWindowForm(MainWindow& owner)
     setObjectName(QStringLiteral("frmMain"));
     buildMenus();
     m_faces->addWidget(m_loader);
-    setCentralWidget(m_faces);
+    setCentralWidget(scrollingWhereSmall(m_faces));
 
     connect(&owner, &MainWindow::changed, this, &MainWindowForm::render);
     connect(&owner.selection(), &Selection::changed, this, &MainWindowForm::render);
@@ -101,13 +101,19 @@ void MainWindowForm::showFace() {
         // The hidden full loader, whose grid widens as its lamps appear, must not widen
         // the updater's window.
         m_loader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        resize(kUpdaterWidth, kUpdaterHeight);
+        resize(sizeFor({kUpdaterWidth, kUpdaterHeight}));
     } else {
         m_faces->setCurrentWidget(m_loader);
-        resize(kLoaderWidth, kLoaderHeight);
+        resize(sizeFor({kLoaderWidth, kLoaderHeight}));
     }
     render();
     showInFront(*this);
+}
+
+QSize MainWindowForm::sizeFor(QSize designed) const {
+    // The faces scroll only where the screen is too small for them.
+    const int menu = menuBar()->isVisibleTo(this) ? menuBar()->sizeHint().height() : 0;
+    return designed.expandedTo(m_faces->minimumSizeHint() + QSize(0, menu));
 }
 
 void MainWindowForm::render() {

@@ -55,6 +55,8 @@ protected:
 
 private:
     void buildMenus();
+    // The designed size, or more where the face needs more to show every control.
+    QSize sizeFor(QSize designed) const;
 
     MainWindow& m_owner;
     QStackedWidget* m_faces;

@@ -85,8 +85,26 @@ void showInFront(QWidget& window) {
     window.activateWindow();
 }
 
+namespace {
+
+// Asks for all the room its content needs, as far as the screen has it: the window grows with
+// its content as without the area, and scroll bars appear only where the screen is too small.
+class ScrollingWhereSmall : public QScrollArea {
+public:
+    QSize minimumSizeHint() const override {
+        const QSize needed = widget() ? widget()->minimumSizeHint() : QSize();
+        const QScreen* on = screen();
+        if (!on)
+            return needed;
+        // Room too for the window's frame and what lies around the area (a menu bar).
+        return needed.boundedTo(on->availableGeometry().size() - 2 * kFrameAllowance);
+    }
+};
+
+} // namespace
+
 QWidget* scrollingWhereSmall(QWidget* content) {
-    auto* area = new QScrollArea;
+    auto* area = new ScrollingWhereSmall;
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(content);

@@ -34,11 +34,11 @@ bool widgetsAvailable();
 // Shows a window of the program in front of the others and gives it the focus; one not yet
 // shown opens wholly on the screen.
 void showInFront(QWidget& window);
-// Lays window out as layout, inside a scroll area that gives it all the room there is: on a
-// screen smaller than the layout needs the window can still be made small enough, and
-// scroll bars bring every control within reach.
+// Lays window out as layout, inside a scroll area: the window grows with what the layout
+// needs as it would without the area, but on a screen smaller than that it can still be made
+// small enough, and scroll bars bring every control within reach.
 void setScrollingLayout(QWidget& window, QLayout* layout);
-// Content in such a scroll area: a main window's central widget.
+// Content in such a scroll area, to be placed as a part of a window (a main window's face).
 QWidget* scrollingWhereSmall(QWidget* content);
 
 // The control, given the name the window's code knows it by.

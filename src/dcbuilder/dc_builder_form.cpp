@@ -147,7 +147,7 @@ DcBuilderForm::DcBuilderForm(DcBuilder& owner, QWidget* parent)
     layout->addWidget(lstMessage, 1);
     layout->addLayout(bottom);
     setScrollingLayout(*this, layout);
-    resize(std::max(760, layout->minimumSize().width()), 640);
+    resize(std::max(760, minimumSizeHint().width()), 640);
 
     connect(tabAction, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_rendering)

@@ -53,7 +53,7 @@ DcReconstructionForm::DcReconstructionForm(DcReconstruction& owner, QWidget* par
     layout->addWidget(lstMessage, 1);
     layout->addLayout(bottom);
     setScrollingLayout(*this, layout);
-    resize(std::max(760, layout->minimumSize().width()), 520);
+    resize(std::max(760, minimumSizeHint().width()), 520);
 
     connect(txtReconstructDCResult, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_owner.setResultName(text); });

@@ -25,8 +25,10 @@ MainWindowForm::MainWindowForm(MainWindow& owner)
     , m_loader(new LoaderPanel(owner, m_faces)) {
     setObjectName(QStringLiteral("frmMain"));
     buildMenus();
-    m_faces->addWidget(m_loader);
-    setCentralWidget(scrollingWhereSmall(m_faces));
+    // The full loader scrolls where the screen is narrower than its controls need.
+    m_loaderPage = scrollingWhereSmall(m_loader);
+    m_faces->addWidget(m_loaderPage);
+    setCentralWidget(m_faces);
 
     connect(&owner, &MainWindow::changed, this, &MainWindowForm::render);
     connect(&owner.selection(), &Selection::changed, this, &MainWindowForm::render);
@@ -100,20 +102,14 @@ void MainWindowForm::showFace() {
         m_faces->setCurrentWidget(m_updaterFrame);
         // The hidden full loader, whose grid widens as its lamps appear, must not widen
         // the updater's window.
-        m_loader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        resize(sizeFor({kUpdaterWidth, kUpdaterHeight}));
+        m_loaderPage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        resize(kUpdaterWidth, kUpdaterHeight);
     } else {
-        m_faces->setCurrentWidget(m_loader);
-        resize(sizeFor({kLoaderWidth, kLoaderHeight}));
+        m_faces->setCurrentWidget(m_loaderPage);
+        resize(kLoaderWidth, kLoaderHeight);
     }
     render();
     showInFront(*this);
-}
-
-QSize MainWindowForm::sizeFor(QSize designed) const {
-    // The faces scroll only where the screen is too small for them.
-    const int menu = menuBar()->isVisibleTo(this) ? menuBar()->sizeHint().height() : 0;
-    return designed.expandedTo(m_faces->minimumSizeHint() + QSize(0, menu));
 }
 
 void MainWindowForm::render() {

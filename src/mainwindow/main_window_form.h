@@ -55,12 +55,11 @@ protected:
 
 private:
     void buildMenus();
-    // The designed size, or more where the face needs more to show every control.
-    QSize sizeFor(QSize designed) const;
 
     MainWindow& m_owner;
     QStackedWidget* m_faces;
     LoaderPanel* m_loader;
+    QWidget* m_loaderPage; // the loader in its scroll area
     QPointer<QWidget> m_updaterFrame;
 };
 

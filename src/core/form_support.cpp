@@ -80,6 +80,9 @@ void placeOnScreen(QWidget& window) {
 void showInFront(QWidget& window) {
     if (!window.isVisible())
         placeOnScreen(window);
+    // One the user minimized comes back: raising it alone would leave it in the task bar.
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
     window.activateWindow();

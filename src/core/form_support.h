@@ -32,7 +32,7 @@ void takeMainWindowIcon(QWidget& window);
 // Windows can be shown (a QApplication runs, not a QCoreApplication).
 bool widgetsAvailable();
 // Shows a window of the program in front of the others and gives it the focus; one not yet
-// shown opens wholly on the screen.
+// shown opens wholly on the screen, a minimized one is restored.
 void showInFront(QWidget& window);
 // Lays window out as layout, inside a scroll area: the window grows with what the layout
 // needs as it would without the area, but on a screen smaller than that it can still be made

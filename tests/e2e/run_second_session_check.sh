@@ -86,8 +86,8 @@ expect_refused "$root/d" "$port" "process ${holders[-1]} ("
 # building, or started at the same moment): its simulator would join the other's bus.
 port=$(free_port)
 first_folder "$root/e"
-mkdir -p "${XDG_RUNTIME_DIR:-/tmp}/pxu-run-ports"
-hold "${XDG_RUNTIME_DIR:-/tmp}/pxu-run-ports/$port.lock" "$root/other-build" 0
+[ -d /tmp/pxu-run-ports ] || mkdir -m 1777 /tmp/pxu-run-ports
+hold "/tmp/pxu-run-ports/$port.lock" "$root/other-build" 0
 expect_refused "$root/e" "$port" \
   "virtualcan port $port is held by the session of scripts/run process ${holders[-1]} (folder $root/other-build)"
 

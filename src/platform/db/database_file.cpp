@@ -91,6 +91,12 @@ std::optional<QString> recoverInPlace(const QString& database) {
     return std::nullopt;
 }
 
+std::optional<QString> recoverForReading(const QString& database) {
+    if (!QFileInfo::exists(database + kJournals[0]))
+        return std::nullopt;
+    return recoverInPlace(database);
+}
+
 std::optional<QString> clearForNewDatabase(const QString& target) {
     const QFileInfo existing(target);
     if (existing.exists() && existing.size() > 0) {
@@ -134,8 +140,10 @@ bool CommittedState::read(const QString& database) {
     Database source;
     if (!source.open(database, true)) {
         m_error = source.lastError();
+        m_foundNoDatabase = source.foundNoDatabase();
         return false;
     }
+    m_foundNoDatabase = false;
     sqlite3* connection = source.handle();
     if (!connection) {
         m_error =

@@ -393,11 +393,6 @@ CanOpenMaster& frmCANopen() {
     return *instance();
 }
 
-QString channelLostLine(const QString& what) {
-    return QStringLiteral("   ") + what + QStringLiteral(" stopped: ") +
-           frmCANopen().lostChannelText() + QLatin1Char('.');
-}
-
 void unloadCanOpen() {
     if (!instance())
         return;

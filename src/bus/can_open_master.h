@@ -168,8 +168,5 @@ CanOpenMaster& frmCANopen();
 // Unloads the master as the shut-down does (the panel's reset releases the bus) and
 // deletes it; the next frmCANopen() creates a fresh one (tests).
 void unloadCanOpen();
-// The line that ends a sequence the lost channel stopped: "   <what> stopped: CAN channel
-// <name> was lost."
-QString channelLostLine(const QString& what);
 
 } // namespace pxu

@@ -11,6 +11,7 @@
 #include "core/sprintf.h"
 #include "core/vb_val.h"
 #include "heart_beat_control.h"
+#include "lost_channel.h"
 #include "platform/clock/clock.h"
 
 namespace pxu::modModeChange {
@@ -45,7 +46,7 @@ bool writeProgramControl(int node, quint8 sub, quint8 value, qint32 timeoutMs) {
 // After a fatal log-off or with the channel lost nothing answers any more: a wait would
 // only spend its time, each network start raise a box.
 bool busGone() {
-    return mainWindowServices().programEnding() || frmCANopen().channelLost();
+    return mainWindowServices().programEnding() || channelLost();
 }
 
 bool searchNode(int module, int base) {
@@ -152,7 +153,7 @@ bool g_startApplication(const ModuleSelection& selection, bool all) {
                                "is active"));
         }
 
-        for (int n = 0; n < kModuleCount && !frmCANopen().channelLost(); ++n) {
+        for (int n = 0; n < kModuleCount && !channelLost(); ++n) {
             if (!selection[n] || !(window.g_downloadStatusOk(n) || all) ||
                 stateOf(n) == moduleApplicationRunning)
                 continue;
@@ -165,7 +166,7 @@ bool g_startApplication(const ModuleSelection& selection, bool all) {
                 cylinderMask |= quint16(1u << n);
             }
         }
-        if (g_mBusMode && !frmCANopen().channelLost())
+        if (g_mBusMode && !channelLost())
             modAutoDownload::g_sendCommand(modAutoDownload::adlStartApplication, cylinderMask, 0);
 
         int budget = kFirstBudget;
@@ -178,7 +179,7 @@ bool g_startApplication(const ModuleSelection& selection, bool all) {
                 budget = kLaterBudget;
             }
             // After a loss no module is told started or not: the caller tells why it stopped.
-            if (frmCANopen().channelLost()) {
+            if (channelLost()) {
                 result = false;
                 break;
             }

@@ -1,5 +1,6 @@
 #include "bus/auto_download.h"
 #include "bus/can_open_master.h"
+#include "bus/lost_channel.h"
 #include "bus/mode_change.h"
 #include "core/about_box.h"
 #include "core/config_items.h"
@@ -80,8 +81,7 @@ void MainWindow::mnuStartApplication_Click() {
         disableOtherControls(lockStartModules);
         m_lock.setEnabled(Control::cmdAbort, true);
         modModeChange::g_startApplication(g_getUserSelection(), false);
-        if (frmCANopen().channelLost())
-            addMessage(channelLostLine(QStringLiteral("Start application")));
+        toldChannelLost(QStringLiteral("Start application"));
         enableAllControls();
         addMessage(logClosingLine());
     });
@@ -95,8 +95,7 @@ void MainWindow::mnuStartBootloader_Click() {
         addMessage(QStringLiteral("Start bootloader on all PXU's"));
         disableOtherControls(lockStartModules);
         modModeChange::g_startBootloader(g_getUserSelection(), !g_applUpdate);
-        if (frmCANopen().channelLost())
-            addMessage(channelLostLine(QStringLiteral("Start bootloader")));
+        toldChannelLost(QStringLiteral("Start bootloader"));
         enableAllControls();
         addMessage(logClosingLine());
     });

@@ -1,6 +1,7 @@
 // Steps 8 to 12 of the guided update: download, start, CRC write-back, check and outcome.
 #include "bus/auto_download.h"
 #include "bus/can_open_master.h"
+#include "bus/lost_channel.h"
 #include "core/byte_conversions.h"
 #include "core/globals.h"
 #include "core/sprintf.h"
@@ -60,11 +61,11 @@ void UpdateSequencer::step8() {
         m_downloadLogStart = w.messages().count();
         w.cmdDownload_Click();
         // Refused or stopped for a lost channel: told now, not a tick later.
-        if (!frmCANopen().channelLost())
+        if (!channelLost())
             return;
     }
     // A lost channel brings nothing more to wait for.
-    const bool lost = frmCANopen().channelLost();
+    const bool lost = channelLost();
     if (!lost && !timeOut(2))
         return;
     m_face.setProgressLoadVisible(false);

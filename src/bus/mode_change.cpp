@@ -185,6 +185,7 @@ bool g_startApplication(const ModuleSelection& selection, bool all) {
             }
             if (started) {
                 log(moduleLine("      {*} {*}: ok", n));
+                window.applicationStarted(n);
             } else {
                 result = false;
                 log(moduleLine("      {*} {*}: not started!", n));
@@ -323,6 +324,13 @@ bool g_startBootloader(const ModuleSelection& selection, bool ask) {
             }
         }
 
+        // From here on commands go out: the modules running their application leave it.
+        const auto leaving = [&] {
+            for (int n = 0; n < kModuleCount; ++n) {
+                if (selection[n] && stateOf(n) == moduleApplicationRunning)
+                    window.leavingApplication(n);
+            }
+        };
         if (g_mBusMode) {
             const bool spareWanted = selection[0] && stateOf(0) != moduleBootloaderRunning;
             quint16 cylinderMask = 0;
@@ -340,6 +348,7 @@ bool g_startBootloader(const ModuleSelection& selection, bool ask) {
                                                  "is started on PXU#0. Do you still ") +
                                   QStringLiteral("want to start bootloader on PXU#0?")))
                 return;
+            leaving();
             if (cylinderMask != 0 && !modAutoDownload::g_sendCommand(
                                          modAutoDownload::adlStartBootloader, cylinderMask, 0)) {
                 if (busGone())
@@ -352,6 +361,7 @@ bool g_startBootloader(const ModuleSelection& selection, bool ask) {
 
         const auto order = switchOrder();
         if (!g_mBusMode) {
+            leaving();
             for (const int n : order) {
                 if (selection[n] && !alreadyInBootloader[n])
                     startBootloader(n, false, true, false);

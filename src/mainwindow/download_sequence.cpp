@@ -16,6 +16,7 @@
 #include "core/vb_val.h"
 #include "log_lines.h"
 #include "main_window.h"
+#include "modules_in_bootloader.h"
 #include "platform/clock/clock.h"
 #include "section_download.h"
 #include "updater_services.h"
@@ -87,6 +88,7 @@ void DownloadSequence::cmdDownload_Click() {
         // Into a channel that takes no frames nothing is restarted.
         if (!m_finished && !m_window.programEnding() && !channelTakesNoFrames())
             restartUntouched();
+        tellModulesLeft();
         m_sections.forgetImages();
         if (m_window.updater())
             m_window.updater()->downloadFinished();
@@ -109,6 +111,7 @@ void DownloadSequence::run() {
     m_abortConfirmed = false;
     m_finished = false;
     m_stopped = false;
+    m_switched = {};
     m_sentSection = {};
     for (int m = 0; m < kModuleCount; ++m)
         m_ranApplication[m] = modConnectionStatus::g_getModuleStatus(m) == moduleApplicationRunning;
@@ -198,7 +201,7 @@ void DownloadSequence::spareFirst() {
         g_warningMsgBox(g_getUserMessage(5), QStringLiteral("Error"), false, int(BoxButtons::Ok));
         return;
     }
-    if (!modModeChange::g_startBootloader(bootloaders, false)) {
+    if (!startBootloader(bootloaders)) {
         // The stop line of a bus that takes no frames says why, in place of this one.
         if (!stopWhenBusRefuses(false))
             log(QStringLiteral("M-Bus Download aborted because bootloader could not be started."));
@@ -268,7 +271,7 @@ bool DownloadSequence::downloadSelected(bool spareStep) {
 
     log(QStringLiteral("   Starting bootloader on all modules"));
     const ModuleSelection bootloaders = bootloaderSelection();
-    if (!modModeChange::g_startBootloader(bootloaders, false)) {
+    if (!startBootloader(bootloaders)) {
         if (!stopWhenBusRefuses(spareStep)) {
             log(QStringLiteral("   Download aborted!"));
             unlockUnless(spareStep);
@@ -293,6 +296,12 @@ ModuleSelection DownloadSequence::bootloaderSelection() const {
     if (g_mBusMode)
         selection[0] = ticked(0);
     return selection;
+}
+
+bool DownloadSequence::startBootloader(const ModuleSelection& selection) {
+    for (int m = 0; m < kModuleCount; ++m)
+        m_switched[m] = m_switched[m] || selection[m];
+    return modModeChange::g_startBootloader(selection, false);
 }
 
 bool DownloadSequence::checkBeforeSending(const ModuleSelection& selected, bool spareStep) {
@@ -350,6 +359,7 @@ DownloadSequence::Served DownloadSequence::serveModule(int module, int section, 
         updater->setUserInfo(sprintf(g_getUserMessage(83), module), 0, okButton, exitButton);
     }
     m_sentSection[module] = true;
+    m_window.modulesInBootloader().hold(module);
     return viaSpare ? serveThroughSpare(module, section, spareStep)
                     : serveDirectly(module, section, spareStep);
 }
@@ -379,7 +389,7 @@ DownloadSequence::Served DownloadSequence::serveThroughSpare(int module, int sec
 DownloadSequence::Served DownloadSequence::serveDirectly(int module, int section, bool spareStep) {
     if (module == 0 && g_mBusMode && m_window.selection().applicationRunning(0) == pxu::ticked) {
         log(QStringLiteral("      starting bootloader on targetNo 0 for download of next section"));
-        modModeChange::g_startBootloader(modModeChange::g_singeTargetSelection(0), false);
+        startBootloader(modModeChange::g_singeTargetSelection(0));
     }
     // Only a section the module accepted counts as an update.
     if (m_sections.downloadSection(module, section)) {
@@ -572,6 +582,9 @@ bool DownloadSequence::finish(bool spareStep, bool bootloader2, ModuleSelection 
         if (!spareStep) {
             restart =
                 g_applUpdate || g_questionMsgBox(QStringLiteral("Restart application?"), {}, true);
+            // Every module this run switched goes back, those of the spare's phase as well.
+            for (int m = 0; m < kModuleCount; ++m)
+                bootloaders[m] = bootloaders[m] || m_switched[m];
         } else {
             restart = m_window.g_downloadStatusOk(0);
             downloadOk = restart;
@@ -598,6 +611,31 @@ void DownloadSequence::restartUntouched() {
         untouched[m] = m_ranApplication[m] && !m_sentSection[m] &&
                        modConnectionStatus::g_getModuleStatus(m) == moduleBootloaderRunning;
     modModeChange::restartSwitched(untouched);
+}
+
+void DownloadSequence::tellModulesLeft() {
+    const ModuleSelection held = m_window.modulesInBootloader().held();
+    ModuleSelection loaded{};
+    ModuleSelection notLoaded{};
+    for (int m = 0; m < kModuleCount; ++m) {
+        if (!held[m] || !(m_switched[m] || m_sentSection[m]))
+            continue;
+        if (m_sentSection[m] && m_window.g_downloadStatusOk(m))
+            loaded[m] = true;
+        else
+            notLoaded[m] = true;
+    }
+    QStringList groups;
+    if (anySelected(loaded))
+        groups << moduleNames(loaded) + QStringLiteral(" (loaded, application not started)");
+    if (anySelected(notLoaded))
+        groups << moduleNames(notLoaded) + QStringLiteral(" (not loaded)");
+    const QString left = QStringLiteral("Left in bootloader: ") +
+                         groups.join(QStringLiteral("; ")) + QStringLiteral(".");
+    if (!groups.isEmpty())
+        log(QStringLiteral("   ") + left +
+            QStringLiteral(" Start their application (Module Control, Start Application) or "
+                           "download again."));
 }
 
 } // namespace pxu

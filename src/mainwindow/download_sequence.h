@@ -32,6 +32,8 @@ private:
     // The ticked modules and those running their application (on the M-Bus the spare only
     // when ticked).
     ModuleSelection bootloaderSelection() const;
+    // g_startBootloader, keeping the selection among the modules this run switched.
+    bool startBootloader(const ModuleSelection& selection);
     bool checkBeforeSending(const ModuleSelection& selected, bool spareStep);
     bool checkModules(const ModuleSelection& selected, bool spareStep);
     bool checkHardwareVersions(const ModuleSelection& selected);
@@ -65,6 +67,8 @@ private:
     // After a refusal or an abort: the modules this run took out of their application that
     // were sent nothing get it back.
     void restartUntouched();
+    // The run's last line names the modules it leaves in their bootloader.
+    void tellModulesLeft();
 
     MainWindow& m_window;
     SectionDownload& m_sections;
@@ -72,6 +76,7 @@ private:
     bool m_finished = false;            // the run reached its end (its restart question included)
     bool m_stopped = false;             // stopWhenBusRefuses ended the run
     ModuleSelection m_ranApplication{}; // at the run's start
+    ModuleSelection m_switched{};       // in a bootloader selection of this run
     ModuleSelection m_sentSection{};    // a section went to the module in this run
 };
 

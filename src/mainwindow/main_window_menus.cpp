@@ -5,6 +5,7 @@
 #include "core/about_box.h"
 #include "core/config_items.h"
 #include "core/desktop.h"
+#include "core/dialog_service.h"
 #include "core/error_boundary.h"
 #include "core/file_names.h"
 #include "core/msg_box.h"
@@ -32,7 +33,25 @@ void MainWindow::mnuSelectFileDir_Click() {
 }
 
 void MainWindow::mnuExit_Click() {
-    m_shutDown.request();
+    if (exitAgreed())
+        m_shutDown.request();
+}
+
+bool MainWindow::exitAgreed() {
+    if (g_applUpdate || m_shutDown.exitStarted() || m_shutDown.busy() || programEnding() ||
+        !anySelected(m_inBootloader.held()))
+        return true;
+    // What a window of its own gives back at the shut-down it gives back now: the question
+    // names only what stays.
+    guarded("frmMain", "mnuExit_Click", [&] { emit shutDownBegins(); });
+    const ModuleSelection held = m_inBootloader.held();
+    if (!anySelected(held))
+        return true;
+    return g_warningMsgBox(QStringLiteral("Still in their bootloader: ") + moduleNames(held) +
+                               QStringLiteral(".\r\nThey run no engine control until their "
+                                              "application is started (Module Control, Start "
+                                              "Application).\r\nExit anyway?"),
+                           QStringLiteral("Exit"), false, int(BoxButtons::OkCancel));
 }
 
 bool MainWindow::Form_QueryUnload() {

@@ -1,7 +1,8 @@
 // The CAN channel lost in each phase of a full loader's download on the M-Bus, the upload
 // from the spare and a start of the modules: the run stops at once with one line that names
 // the lost channel, nothing after the loss reports ok, nothing waits for modules that can no
-// longer answer, and the Exit that follows says what it could not switch off.
+// longer answer, a download's last line names every module it leaves in its bootloader, and
+// the Exit that follows names them again and says what it could not switch off.
 #include "bus/mode_change.h"
 #include "download_rig.h"
 #include "support/losable_channel.h"
@@ -132,12 +133,20 @@ void checkStoppedByTheLoss(DownloadRig& r, const LossAt& loss, const QString& st
     QVERIFY(!r.window.lock().operationMode());
 }
 
-// Exit after the loss: the log-off cannot switch the auto download off and says so; on the
-// S-Bus, where nothing was switched on, it has nothing to say.
+// Exit after the loss: first a question naming every module not in its application, then
+// the log-off, which cannot switch the auto download off and says so; on the S-Bus, where
+// nothing was switched on, it has nothing to say.
 void checkExitSaysWhatStaysOn(DownloadRig& r, bool autoDownload = true) {
     r.rig.dialogs.clear();
+    r.rig.dialogs.answer(BoxAnswer::Ok);
     r.window.mnuExit_Click();
-    const QStringList boxes = r.rig.dialogs.texts();
+    QVERIFY(r.window.programEnded());
+    QStringList boxes = r.rig.dialogs.texts();
+    const QString question =
+        boxes.isEmpty() || !boxes.first().startsWith(QStringLiteral("Still in their bootloader: "))
+            ? QString()
+            : boxes.takeFirst();
+    QVERIFY2(r.unnamedIn(question, 3).isEmpty(), qPrintable(question));
     if (!autoDownload) {
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'|')));
         return;
@@ -245,7 +254,12 @@ void DownloadLostChannelTest::downloadStopsAtTheLoss() {
 
     checkStoppedByTheLoss(r, loss, QStringLiteral("   Download stopped: ") + kLost + u'.',
                           r.rig.time.nowMs());
-    QVERIFY(r.log().last().startsWith(QString(82, u'-')));
+    // The closing line ends the log, or the line that names the modules left behind.
+    const QString last = r.log().last();
+    QVERIFY2(last.startsWith(QString(82, u'-')) ||
+                 last.startsWith(QStringLiteral("   Left in bootloader: ")),
+             qPrintable(last));
+    QVERIFY2(r.leftUnnamed(3).isEmpty(), qPrintable(last));
     QVERIFY(!loss.boxesAfter(r).contains(QStringLiteral("Restart application?")));
     QVERIFY(loss.channel.refusedFrames() <= 10);
     checkExitSaysWhatStaysOn(r, !sBus);

@@ -558,8 +558,9 @@ void DownloadTest::abortIsAskedBeforeTheNextModule() {
     if (yes) {
         // Module 2, sent nothing, gets its application back; the loaded ones stay in their
         // bootloader.
-        QCOMPARE(log.mid(log.size() - 3), (QStringList{"Abort of the download!",
-                                                       "   Start application", "      PXU 2: ok"}));
+        QCOMPARE(log.mid(log.size() - 4),
+                 (QStringList{"Abort of the download!", "   Start application", "      PXU 2: ok",
+                              leftLine("PXU 0, PXU 1 (loaded, application not started)")}));
         QCOMPARE(r.window.progress(), 0.0);
         QCOMPARE(r.rig.modules.module(0).mode(), sim::Mode::Bootloader);
         QCOMPARE(r.rig.modules.module(1).mode(), sim::Mode::Bootloader);
@@ -568,6 +569,7 @@ void DownloadTest::abortIsAskedBeforeTheNextModule() {
     } else {
         QVERIFY(log.contains(QStringLiteral("      PXU 2: ok")));
         QVERIFY(isClosingLine(log.last()));
+        QCOMPARE(r.leftUnnamed(2), QList<int>{});
         QCOMPARE(r.rig.modules.module(2).mode(), sim::Mode::Application);
     }
     QVERIFY(!r.window.lock().operationMode());
@@ -631,7 +633,7 @@ void DownloadTest::oldInterfaceLeavesTheRestartToTheUser() {
                                 "resetting power (off-on) of all PXU-20 modules."));
         QCOMPARE(boxes.last().title, QStringLiteral("Start Application"));
         QCOMPARE(boxes.last().buttons, BoxButtons::Ok);
-        QVERIFY(isClosingLine(log.last()));
+        QCOMPARE(log.last(), leftLine("PXU 0, PXU 1 (loaded, application not started)"));
         for (int m = 0; m <= 1; ++m) {
             QCOMPARE(r.rig.modules.module(m).section(6).image, image);
             QCOMPARE(r.rig.modules.module(m).mode(), sim::Mode::Bootloader);

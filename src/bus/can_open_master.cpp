@@ -346,7 +346,7 @@ QString CanOpenMaster::tellFailure(QString text, const QString& title, bool quie
     if (channelLost()) {
         text += QStringLiteral("\r\n") + lostChannelText();
         // Every later operation fails alike: one box says it.
-        quiet = quiet || std::exchange(m_lossShown, true);
+        quiet = quiet || m_lossToldByJobs > 0 || !takeLossBox();
     }
     if (!quiet)
         g_errorMsgBox(text, title, true);

@@ -1,6 +1,8 @@
 #include "lost_channel.h"
 
 #include "can_open_master.h"
+#include "core/globals.h"
+#include "core/msg_box.h"
 #include "main_window_services.h"
 #include "platform/can/can_result.h"
 
@@ -28,11 +30,29 @@ QString channelLostLine(const QString& what) {
            frmCANopen().lostChannelText() + QLatin1Char('.');
 }
 
-bool toldChannelLost(const QString& what) {
+bool toldChannelLost(const QString& what, const QString& whatStays) {
     if (!channelLost())
         return false;
     mainWindowServices().addMessage(channelLostLine(what));
+    showChannelLost(what, whatStays);
     return true;
+}
+
+void showChannelLost(const QString& what, const QString& whatStays) {
+    if (!channelLost() || g_applUpdate || !frmCANopen().takeLossBox())
+        return;
+    QString text = channelLostLine(what).trimmed();
+    if (!whatStays.isEmpty())
+        text += QStringLiteral("\r\n") + whatStays;
+    g_errorMsgBox(text, QStringLiteral("CANopen ERROR"), true);
+}
+
+LossToldAtEnd::LossToldAtEnd() {
+    frmCANopen().setLossToldByJob(true);
+}
+
+LossToldAtEnd::~LossToldAtEnd() {
+    frmCANopen().setLossToldByJob(false);
 }
 
 } // namespace pxu

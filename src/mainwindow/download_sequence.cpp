@@ -83,6 +83,7 @@ bool DownloadSequence::fileMissing(int box) const {
 
 void DownloadSequence::cmdDownload_Click() {
     ShutDown::Operation operation(m_window.shutDown());
+    const LossToldAtEnd lossToldAtEnd;
     guarded("frmMain", "cmdDownload_Click", [&] { run(); });
     guarded("frmMain", "cmdDownload_Click", [&] {
         // Into a channel that takes no frames nothing is restarted.
@@ -636,6 +637,12 @@ void DownloadSequence::tellModulesLeft() {
         log(QStringLiteral("   ") + left +
             QStringLiteral(" Start their application (Module Control, Start Application) or "
                            "download again."));
+    // A loss after the run's end is for the next job to tell.
+    if (m_stopped)
+        showChannelLost(QStringLiteral("Download"),
+                        groups.isEmpty()
+                            ? QStringLiteral("Every module stays as it was.")
+                            : left + QStringLiteral("\r\nThe other modules stay as they were."));
 }
 
 } // namespace pxu

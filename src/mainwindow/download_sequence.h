@@ -67,7 +67,8 @@ private:
     // After a refusal or an abort: the modules this run took out of their application that
     // were sent nothing get it back.
     void restartUntouched();
-    // The run's last line names the modules it leaves in their bootloader.
+    // The run's last line names the modules it leaves in their bootloader; a lost channel's
+    // box says so too.
     void tellModulesLeft();
 
     MainWindow& m_window;

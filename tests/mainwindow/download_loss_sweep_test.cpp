@@ -1,8 +1,9 @@
 // The CAN channel lost at moments no one chose: after the k-th frame of the tool and at
 // seeded offsets of virtual time, through full loader downloads of several kinds. Each
 // moment gets a fresh rig; whatever the moment, the run stops at once with one line that
-// names the channel, nothing after the loss reports success, every module is in its
-// application or named in the last line, and Exit names those again and says what stays on.
+// names the channel and one box, nothing after the loss reports success, every module is in
+// its application or named in the last line, and Exit names those again and says what stays
+// on.
 // PXU_LOSS_SWEEP=n runs n moments of each kind per download instead of the few of CTest
 // ("all": after each of the tool's frames and as many offsets),
 // PXU_LOSS_SEED=s draws other offsets, PXU_LOSS_SHOW=1 prints what followed each loss.
@@ -121,7 +122,7 @@ Outcome runAt(const Download& d, std::optional<LossMoment> moment) {
     for (const int m : r.leftUnnamed(d.lastModule))
         faults << QStringLiteral("module %1 left in its bootloader unnamed").arg(m);
     const QStringList boxes = r.rig.dialogs.texts().mid(boxesBefore);
-    if (boxes.size() > 1 || (boxes.size() == 1 && !boxes.first().endsWith(kLost)))
+    if (boxes.size() != 1 || !boxes.first().contains(kLost))
         faults << QStringLiteral("boxes: ") + boxes.join(u'|');
     if (!r.rig.dialogs.errorReports().isEmpty())
         faults << QStringLiteral("error reporter");

@@ -1,8 +1,9 @@
 // The CAN channel lost in each phase of a full loader's download on the M-Bus, the upload
 // from the spare and a start of the modules: the run stops at once with one line that names
-// the lost channel, nothing after the loss reports ok, nothing waits for modules that can no
-// longer answer, a download's last line names every module it leaves in its bootloader, and
-// the Exit that follows names them again and says what it could not switch off.
+// the lost channel and one box, nothing after the loss reports ok, nothing waits for modules
+// that can no longer answer, a download's last line names every module it leaves in its
+// bootloader, and the Exit that follows names them again and says what it could not switch
+// off.
 #include "bus/mode_change.h"
 #include "download_rig.h"
 #include "support/losable_channel.h"
@@ -107,7 +108,7 @@ struct LossAt {
 };
 
 // After the loss no line says a module is ok, one line says the channel was lost, and the
-// lost channel showed at most one box, which names it.
+// lost channel showed one box, which names it.
 void checkStoppedByTheLoss(DownloadRig& r, const LossAt& loss, const QString& stopLine,
                            qint64 endMs) {
     QVERIFY2(loss.atMs >= 0, "the phase was never reached");
@@ -127,9 +128,7 @@ void checkStoppedByTheLoss(DownloadRig& r, const LossAt& loss, const QString& st
     QVERIFY2(after.filter(otherCause).isEmpty(), qPrintable(after.join(u'\n')));
     QVERIFY(after.filter(QStringLiteral("not started!")).isEmpty());
     const QStringList boxes = loss.boxesAfter(r);
-    QVERIFY2(boxes.size() <= 1, qPrintable(boxes.join(u'|')));
-    for (const QString& box : boxes)
-        QVERIFY2(box.endsWith(kLost), qPrintable(box));
+    QVERIFY2(boxes.size() == 1 && boxes.first().contains(kLost), qPrintable(boxes.join(u'|')));
     QVERIFY(!r.window.lock().operationMode());
 }
 
@@ -260,6 +259,13 @@ void DownloadLostChannelTest::downloadStopsAtTheLoss() {
                  last.startsWith(QStringLiteral("   Left in bootloader: ")),
              qPrintable(last));
     QVERIFY2(r.leftUnnamed(3).isEmpty(), qPrintable(last));
+    // The box says what stays as it was: the modules of the last line, or every module.
+    const QString box = loss.boxesAfter(r).first();
+    QVERIFY2(last.startsWith(QStringLiteral("   Left in bootloader: "))
+                 ? box.contains(last.mid(3, last.indexOf(u'.') - 2) +
+                                QStringLiteral("\r\nThe other modules stay as they were."))
+                 : box.endsWith(QStringLiteral("\r\nEvery module stays as it was.")),
+             qPrintable(box));
     QVERIFY(!loss.boxesAfter(r).contains(QStringLiteral("Restart application?")));
     QVERIFY(loss.channel.refusedFrames() <= 10);
     checkExitSaysWhatStaysOn(r, !sBus);
@@ -282,7 +288,9 @@ void DownloadLostChannelTest::downloadOnALostChannelSendsNothing() {
     QCOMPARE(log.mid(2),
              (QStringList{QStringLiteral("   Download stopped: ") + kLost + u'.', log.last()}));
     QCOMPARE(channel.refusedFrames(), 0);
-    QVERIFY(r.rig.dialogs.texts().isEmpty());
+    QCOMPARE(r.rig.dialogs.texts(),
+             QStringList{QStringLiteral("Download stopped: ") + kLost +
+                         QStringLiteral(".\r\nEvery module stays as it was.")});
 }
 
 void DownloadLostChannelTest::uploadStopsAtTheLoss_data() {

@@ -362,8 +362,7 @@ void HwInfoBlockRepairTest::lostChannelStopsTheRepair() {
              qPrintable(QString::number(rig.bus.time.nowMs() - start)));
     QStringList boxes = rig.boxes();
     boxes.removeAll(QStringLiteral("Do you want do download the info block?"));
-    QVERIFY2(boxes.size() <= 1 && (boxes.isEmpty() || boxes.first().endsWith(lost)),
-             qPrintable(boxes.join(u'|')));
+    QVERIFY2(boxes.size() == 1 && boxes.first().contains(lost), qPrintable(boxes.join(u'|')));
     const QStringList log = rig.window.messages().lines().mid(logFrom);
     QVERIFY2(log.contains(QStringLiteral("   Repair stopped: ") + lost + u'.'),
              qPrintable(log.join(u'\n')));

@@ -332,14 +332,16 @@ bool DownloadSequence::downloadSectionBox(int box, bool spareStep) {
     const int section = state.tag;
     log(QStringLiteral("   Download ") + state.caption);
     m_window.resetStatus(true);
+    ModuleSelection served{};
     ModuleSelection accepted{};
     for (int m = 0; m < kModuleCount; ++m) {
         const Served outcome = serveModule(m, section, spareStep);
         if (outcome == Served::runEnded)
             return false;
+        served[m] = outcome != Served::skipped;
         accepted[m] = outcome == Served::accepted;
     }
-    finishSection(accepted);
+    finishSection(served, accepted);
     return !runStopped(spareStep);
 }
 
@@ -378,12 +380,12 @@ DownloadSequence::Served DownloadSequence::serveThroughSpare(int module, int sec
         endAborted(spareStep);
         return Served::runEnded;
     }
+    tellUpdater(module, ok);
     if (!ok)
         return stopWhenBusRefuses(spareStep) ? Served::runEnded : Served::failed;
     log(sprintf(QStringLiteral("      PXU {*}: ok"), module));
     m_window.setLamp(module, true, kColourGreen);
     m_window.m_moduleUpdated.at(module) = true;
-    tellUpdater(module);
     return Served::accepted;
 }
 
@@ -392,31 +394,37 @@ DownloadSequence::Served DownloadSequence::serveDirectly(int module, int section
         log(QStringLiteral("      starting bootloader on targetNo 0 for download of next section"));
         startBootloader(modModeChange::g_singeTargetSelection(0));
     }
-    // Only a section the module accepted counts as an update.
-    if (m_sections.downloadSection(module, section)) {
-        tellUpdater(module);
+    if (m_sections.downloadSection(module, section))
         return Served::accepted;
-    }
     return stopWhenBusRefuses(spareStep) ? Served::runEnded : Served::failed;
 }
 
-void DownloadSequence::finishSection(const ModuleSelection& accepted) {
+void DownloadSequence::finishSection(const ModuleSelection& served,
+                                     const ModuleSelection& accepted) {
     if (ticked(0) || !g_mBusMode) {
         for (int m = 0; m < kModuleCount; ++m)
             m_sections.checkLoadingStatus(m, kFlashProgrammingPolls);
     }
-    // A module counts as updated once its flash programming has finished as well.
+    // A directly served module took the section once its flash programming has finished as
+    // well; the spare told that of the others already.
     for (int m = 0; m < kModuleCount; ++m) {
-        if (accepted[m] && m_window.g_downloadStatusOk(m))
+        if (!served[m] || (m >= 1 && g_mBusMode))
+            continue;
+        const bool updated = accepted[m] && m_window.g_downloadStatusOk(m);
+        if (updated)
             m_window.m_moduleUpdated.at(m) = true;
+        tellUpdater(m, updated);
     }
 }
 
-void DownloadSequence::tellUpdater(int module) {
+void DownloadSequence::tellUpdater(int module, bool updated) {
     UpdaterServices* updater = g_applUpdate ? m_window.updater() : nullptr;
     if (!updater)
         return;
-    QString line = sprintf(QStringLiteral("   PXU-#{00} is updated"), module);
+    QString line = updated         ? QStringLiteral("   PXU-#{00} is updated")
+                   : channelLost() ? QStringLiteral("   PXU-#{00}: update not confirmed")
+                                   : QStringLiteral("   PXU-#{00} is not updated");
+    line = sprintf(line, module);
     updater->addMessageUpdater(line, -1);
 }
 

@@ -45,10 +45,11 @@ private:
     Served serveModule(int module, int section, bool spareStep);
     Served serveThroughSpare(int module, int section, bool spareStep);
     Served serveDirectly(int module, int section, bool spareStep);
-    // After a section: the wait for flash programming, then what the modules took.
-    void finishSection(const ModuleSelection& accepted);
-    // The updater's list line for a module that took its section.
-    void tellUpdater(int module);
+    // After a section: the wait for flash programming, then what the directly served modules
+    // took.
+    void finishSection(const ModuleSelection& served, const ModuleSelection& accepted);
+    // The updater's list line for the module: updated, or not.
+    void tellUpdater(int module, bool updated);
     // Asks whether to abort; Yes stops the auto download of module when it is one.
     bool confirmAbort(bool autoDownloadModule);
     void endAborted(bool spareStep);

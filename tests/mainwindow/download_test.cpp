@@ -59,7 +59,8 @@ private slots:
     void attemptsOfOneSection_data();
     void attemptsOfOneSection();
     void flashWaitBoxesOnlyTheFirstFailedRead();
-    void updaterIsToldOnlyOfAcceptedSections();
+    void updaterIsToldWhetherEachModuleTookItsSection_data();
+    void updaterIsToldWhetherEachModuleTookItsSection();
     void moduleVanishingMidRunIsSkippedByLaterSections();
     void selectionTakesNoInputDuringTheDownload();
     void abortIsAskedBeforeTheNextModule_data();
@@ -423,21 +424,33 @@ void DownloadTest::flashWaitBoxesOnlyTheFirstFailedRead() {
     QVERIFY(r.window.m_moduleUpdated[0]);
 }
 
-void DownloadTest::updaterIsToldOnlyOfAcceptedSections() {
+void DownloadTest::updaterIsToldWhetherEachModuleTookItsSection_data() {
+    QTest::addColumn<Faults>("faults");
+    QTest::newRow("data refused") << Faults([](sim::ModuleFaults& f) { f.abortOnBlock = 2; });
+    // Accepted, but the flash is never programmed: the section is not in the module.
+    QTest::newRow("flash programming never ends")
+        << Faults([](sim::ModuleFaults& f) { f.statusStuck = true; });
+}
+
+void DownloadTest::updaterIsToldWhetherEachModuleTookItsSection() {
+    QFETCH(Faults, faults);
     DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 1);
     UpdaterFace face(r.window);
     g_applUpdate = true;
     r.forceFpga(false);
     r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(20000, 17), 0x30000);
     QVERIFY(r.ready(1, 0, 1, {sectionBoxAppl}));
-    r.rig.modules.module(1).faults().abortOnBlock = 2;
+    faults(r.rig.modules.module(1).faults());
 
     r.window.cmdDownload_Click();
 
-    QCOMPARE(face.messages().lines(), QStringList{"   PXU-#00 is updated"});
+    QCOMPARE(face.messages().lines(),
+             (QStringList{"   PXU-#00 is updated", "   PXU-#01 is not updated"}));
     QVERIFY(r.window.m_moduleUpdated[0]);
     QVERIFY(!r.window.m_moduleUpdated[1]);
     QVERIFY(!r.window.g_downloadStatusOk(1));
+    QCOMPARE(r.log().last(), leftLine(QStringLiteral("PXU 1 (not loaded)")));
+    QCOMPARE(r.leftUnnamed(1), QList<int>{});
 }
 
 void DownloadTest::moduleVanishingMidRunIsSkippedByLaterSections() {

@@ -47,10 +47,15 @@ bool MainWindow::exitAgreed() {
     const ModuleSelection held = m_inBootloader.held();
     if (!anySelected(held))
         return true;
+    // Nothing reaches them over a lost channel: the tool must open it anew first.
+    const QString how = channelLost()
+                            ? QStringLiteral(": connect the CAN channel again, start the tool anew "
+                                             "and use Module Control, Start Application.")
+                            : QStringLiteral(" (Module Control, Start Application).");
     return g_warningMsgBox(QStringLiteral("Still in their bootloader: ") + moduleNames(held) +
                                QStringLiteral(".\r\nThey run no engine control until their "
-                                              "application is started (Module Control, Start "
-                                              "Application).\r\nExit anyway?"),
+                                              "application is started") +
+                               how + QStringLiteral("\r\nExit anyway?"),
                            QStringLiteral("Exit"), false, int(BoxButtons::OkCancel));
 }
 

@@ -146,6 +146,10 @@ void checkExitSaysWhatStaysOn(DownloadRig& r, bool autoDownload = true) {
             ? QString()
             : boxes.takeFirst();
     QVERIFY2(r.unnamedIn(question, 3).isEmpty(), qPrintable(question));
+    // Over the lost channel nothing starts them: the tool needs it back first.
+    QVERIFY2(question.isEmpty() ||
+                 question.contains(QStringLiteral("connect the CAN channel again")),
+             qPrintable(question));
     if (!autoDownload) {
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'|')));
         return;

@@ -591,8 +591,10 @@ void HwInfoBlockRepairTest::shutDownStartsTheHeldModuleBeforeTheLogOff() {
     QCOMPARE(rig.module(3).mode(), sim::Mode::Bootloader);
     rig.window.mnuExit_Click();
 
-    // Started again while the bus was still open.
+    // Started again while the bus was still open, before Exit asks about modules left in
+    // their bootloader: it asks nothing.
     QVERIFY(rig.window.programEnded());
+    QVERIFY2(rig.boxes().isEmpty(), qPrintable(rig.boxes().join(u'|')));
     QVERIFY(!rig.repair().loaded());
     QCOMPARE(rig.module(3).mode(), sim::Mode::Application);
     // A module found in its bootloader is left there.

@@ -397,8 +397,7 @@ void HwInfoBlockRepairTest::lostChannelStopsTheRepair() {
              qPrintable(QString::number(rig.bus.time.nowMs() - start)));
     QStringList boxes = rig.boxes();
     boxes.removeAll(QStringLiteral("Do you want do download the info block?"));
-    QVERIFY2(boxes.size() <= 1 && (boxes.isEmpty() || boxes.first().endsWith(lost)),
-             qPrintable(boxes.join(u'|')));
+    QVERIFY2(boxes.size() == 1 && boxes.first().contains(lost), qPrintable(boxes.join(u'|')));
     const QStringList log = rig.window.messages().lines().mid(logFrom);
     QVERIFY2(log.contains(QStringLiteral("   Repair stopped: ") + lost + u'.'),
              qPrintable(log.join(u'\n')));
@@ -627,8 +626,10 @@ void HwInfoBlockRepairTest::shutDownStartsTheHeldModuleBeforeTheLogOff() {
     QCOMPARE(rig.module(3).mode(), sim::Mode::Bootloader);
     rig.window.mnuExit_Click();
 
-    // Started again while the bus was still open.
+    // Started again while the bus was still open, before Exit asks about modules left in
+    // their bootloader: it asks nothing.
     QVERIFY(rig.window.programEnded());
+    QVERIFY2(rig.boxes().isEmpty(), qPrintable(rig.boxes().join(u'|')));
     QVERIFY(!rig.repair().loaded());
     QCOMPARE(rig.module(3).mode(), sim::Mode::Application);
     // A module found in its bootloader is left there.

@@ -1,16 +1,21 @@
 // Opens a signal list whose sheet reaches the last cell of its format (two texts, the second
 // at IV65536 in .xls, at XFD1048576 in .xlsx) beside one whose two texts lie side by side.
 // Time and memory follow the cells a file holds, not the sheet's extent, when each pair's
-// ratio is near 1. Memory is the peak above the program's own of one more open in a child
-// process (this program with --child).
+// ratio is near 1. So with an .xls of 1000 sheets that lie one inside the other, all going on
+// into one set of 10952 cells, which is refused, beside an .xls of one sheet of those cells:
+// the refused file costs what reading the one sheet does, not a thousand times that. Memory is
+// the peak above the program's own of one more open in a child process (this program with
+// --child).
 #include "child_peak_memory.h"
 #include "platform/xlsx/workbook.h"
 #include "platform/xlsx/workbook_writer.h"
 #include "ratio_reporter.h"
+#include "support/biff_stream.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <tuple>
 
 #include <benchmark/benchmark.h>
 
@@ -39,15 +44,31 @@ QString xlsxFile(int row, int column) {
     return path;
 }
 
-void openWorkbook(benchmark::State& state, const QString& path) {
+// Written once: sheets in one another (one sheet: an .xls as any other).
+QString nestedSheetsFile(int sheets, int cells) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("%1-%2.xls").arg(sheets).arg(cells));
+    QFile file(path);
+    if (!file.exists() && (!file.open(QIODevice::WriteOnly) ||
+                           file.write(test::compoundFileOf(test::nestedSheetsStream(
+                               sheets, cells, test::SheetOrder::OutermostFirst))) < 0))
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The workbook read, its first sheet holding that many cells; refused for none (-1).
+void openWorkbook(benchmark::State& state, const QString& path, int cells) {
     if (!QFile::exists(path)) {
         state.SkipWithError("no such workbook: the build's python3 lacks xlwt");
         return;
     }
     for (auto _ : state) {
         xlsx::Workbook workbook;
-        if (!workbook.open(path) || workbook.sheet(QStringLiteral("dcEnums"))->cellCount() != 2)
-            state.SkipWithError("the workbook was not read");
+        const bool read = workbook.open(path);
+        if (read != (cells >= 0) ||
+            (read && workbook.sheet(workbook.sheetNames().front())->cellCount() != cells))
+            state.SkipWithError(read ? "the workbook was not read as it should"
+                                     : "the workbook was not refused");
     }
     if (const auto bytes = bench::childPeakAboveOwn(QCoreApplication::applicationFilePath(),
                                                     {QStringLiteral("--child"), path}, path))
@@ -60,22 +81,27 @@ void openWorkbook(benchmark::State& state, const QString& path) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
+        // Read or refused: the timed runs tell which it should be.
         xlsx::Workbook workbook;
-        return workbook.open(QFile::decodeName(argv[2])) ? 0 : 1;
+        workbook.open(QFile::decodeName(argv[2]));
+        return 0;
     }
     QCoreApplication app(argc, argv);
-    const std::vector<std::pair<const char*, QString>> files{
-        {"open/xls/next cell", xlsFile("next_cell.xls")},
-        {"open/xls/last cell", xlsFile("last_cell.xls")},
-        {"open/xlsx/next cell", xlsxFile(1, 2)},
-        {"open/xlsx/last cell", xlsxFile(1048576, 16384)},
+    const std::vector<std::tuple<const char*, QString, int>> files{
+        {"open/xls/next cell", xlsFile("next_cell.xls"), 2},
+        {"open/xls/last cell", xlsFile("last_cell.xls"), 2},
+        {"open/xlsx/next cell", xlsxFile(1, 2), 2},
+        {"open/xlsx/last cell", xlsxFile(1048576, 16384), 2},
+        {"open/xls/one sheet", nestedSheetsFile(1, 10952), 10952},
+        {"open/xls/nested sheets", nestedSheetsFile(1000, 10952), -1},
     };
-    for (const auto& [name, path] : files)
-        benchmark::RegisterBenchmark(name, openWorkbook, path)
+    for (const auto& [name, path, cells] : files)
+        benchmark::RegisterBenchmark(name, openWorkbook, path, cells)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     bench::RatioReporter reporter({{"open/xls/next cell", "open/xls/last cell"},
-                                   {"open/xlsx/next cell", "open/xlsx/last cell"}});
+                                   {"open/xlsx/next cell", "open/xlsx/last cell"},
+                                   {"open/xls/one sheet", "open/xls/nested sheets"}});
     reporter.addCounter(kPeak, "peak memory above the program's own, KiB");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks(&reporter);

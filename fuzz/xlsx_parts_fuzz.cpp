@@ -19,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 4) {
     case 0: {
         Worksheet sheet;
-        read = readWorksheet(xml, {QStringLiteral("a"), QStringLiteral("b")}, sheet, &error);
+        const QStringList strings{QStringLiteral("a"), QStringLiteral("b")};
+        // The date system by a bit of the byte that chose the part.
+        const DateSystem dates = (data[0] & 4) ? DateSystem::From1904 : DateSystem::From1900;
+        read = readWorksheet(xml, {strings, dates, 1000}, sheet, &error);
         if (sheet.lastRow() < 0 || sheet.lastColumn() < 0)
             std::abort();
         break;

@@ -23,6 +23,7 @@ namespace {
 constexpr int kHeartBeatControlMs = 200;
 constexpr int kToolHeartBeatMs = 500;
 constexpr qint32 kDefaultSdoTimeoutMs = 200;
+const QString kNetOperational = QStringLiteral("Net is operational");
 
 quint8 asByte(double value) {
     const double rounded = qRound64(value);
@@ -171,6 +172,12 @@ bool CanOpenMaster::g_setOperational(quint8 node, bool quiet) {
                 m_messageTarget.errorSignal(true);
         }
     });
+    // Whoever started the whole network, the panel's label says so.
+    if (ok && node == 0 && m_panelState.masterState != kNetOperational) {
+        CanOpenPanelState state = m_panelState;
+        state.masterState = kNetOperational;
+        setPanelState(state);
+    }
     return ok;
 }
 
@@ -305,10 +312,12 @@ int CanOpenMaster::sdoTransferMode(int module) const {
 
 void CanOpenMaster::show() {
     guarded("frmCANopen", "Show", [&] {
+        // A closed panel opens again as it was designed; the master's state stays.
+        if (!m_form || !m_form->isVisible())
+            m_panel->resetControls();
         if (!m_form)
             m_form = new CanOpenPanelForm(*this); // deleted by the destructor
-        m_form->show();
-        m_form->raise();
+        showInFront(*m_form);
     });
 }
 
@@ -346,7 +355,7 @@ QString CanOpenMaster::tellFailure(QString text, const QString& title, bool quie
     if (channelLost()) {
         text += QStringLiteral("\r\n") + lostChannelText();
         // Every later operation fails alike: one box says it.
-        quiet = quiet || std::exchange(m_lossShown, true);
+        quiet = quiet || m_lossToldByJobs > 0 || !takeLossBox();
     }
     if (!quiet)
         g_errorMsgBox(text, title, true);
@@ -391,11 +400,6 @@ CanOpenMaster& frmCANopen() {
     if (!instance())
         instance() = new CanOpenMaster(QCoreApplication::instance()); // owned by the application
     return *instance();
-}
-
-QString channelLostLine(const QString& what) {
-    return QStringLiteral("   ") + what + QStringLiteral(" stopped: ") +
-           frmCANopen().lostChannelText() + QLatin1Char('.');
 }
 
 void unloadCanOpen() {

@@ -9,19 +9,36 @@
 #include "core/sprintf.h"
 #include "core/vb_val.h"
 
+#include <algorithm>
+
 namespace pxu {
 
 namespace {
 
-quint8 byteOf(double value) {
-    const qint64 v = qRound64(value);
-    if (v < 0 || v > 255)
-        raise(6, QStringLiteral("frmCANopen"), QStringLiteral("Overflow"));
-    return quint8(v);
-}
-
 QString hexOf(qint64 value) {
     return QString::number(value, 16).toUpper();
+}
+
+// The number a field holds in the base, when it holds one of 0 to max and nothing else.
+std::optional<quint32> fieldNumber(const QString& text, int base, quint32 max) {
+    const QString digits = text.trimmed();
+    const auto isDigit = [base](QChar c) {
+        return (c >= u'0' && c <= u'9') ||
+               (base == 16 && ((c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f')));
+    };
+    bool ok = false;
+    const uint value = digits.toUInt(&ok, base);
+    if (!ok || !std::all_of(digits.cbegin(), digits.cend(), isDigit) || value > max)
+        return std::nullopt;
+    return value;
+}
+
+// A field whose text is no number the bus can take: told, and nothing is sent.
+void refuseField(const QString& action, const QString& field, const QString& text,
+                 const QString& what) {
+    g_errorMsgBox(sprintf(QStringLiteral("{*}: \"{*}\" in {*} {*}. Nothing was sent."), action,
+                          text, field, what),
+                  action);
 }
 
 QString identityLabel(quint8 subIndex) {
@@ -46,6 +63,11 @@ QString identityLabel(quint8 subIndex) {
 CanOpenTestPanel::CanOpenTestPanel(CanOpenMaster& master, QObject* parent)
     : QObject(parent)
     , m_master(master) {}
+
+void CanOpenTestPanel::resetControls() {
+    m_view = {};
+    emit changed();
+}
 
 void CanOpenTestPanel::setTargetBootloader(bool bootloader) {
     m_view.targetBootloader = bootloader;
@@ -93,22 +115,42 @@ void CanOpenTestPanel::cboSDO_GotFocus() {
     emit changed();
 }
 
+std::optional<quint8> CanOpenTestPanel::checkedNode(const QString& action) const {
+    const auto module = fieldNumber(m_view.cylNo, 10, kMaxNode);
+    const int node = module ? getNodeNo() : 0;
+    if (node < 1 || node > int(kMaxNode)) {
+        refuseField(action, QStringLiteral("Cyl.No."), m_view.cylNo,
+                    sprintf(QStringLiteral("gives no node number 1 to {*}"), kMaxNode));
+        return std::nullopt;
+    }
+    return quint8(node);
+}
+
 void CanOpenTestPanel::cmdReadSDO_Click() {
     guarded("frmCANopen", "cmdReadSDO_Click", [&] {
         showNextLoss();
-        const quint8 node = byteOf(getNodeNo());
-        const quint8 subIndex = byteOf(vbVal(QStringLiteral("&H") + m_view.subIndex));
-        const qint32 index = qint32(vbVal(QStringLiteral("&H") + m_view.index));
+        const QString action = QStringLiteral("Read SDO");
+        const auto node = checkedNode(action);
+        if (!node)
+            return;
+        const auto index = fieldNumber(m_view.index, 16, 0xFFFF);
+        const auto subIndex = fieldNumber(m_view.subIndex, 16, 0xFF);
+        if (!index)
+            return refuseField(action, QStringLiteral("Index (Hex)"), m_view.index,
+                               QStringLiteral("is no hexadecimal number 0 to FFFF"));
+        if (!subIndex)
+            return refuseField(action, QStringLiteral("Subindex"), m_view.subIndex,
+                               QStringLiteral("is no hexadecimal number 0 to FF"));
         QByteArray data;
         qint32 size = 0;
-        const qint32 result =
-            m_master.m_CANInterface.readSdo(node, index, subIndex, data, size, true, false);
+        const qint32 result = m_master.m_CANInterface.readSdo(
+            *node, qint32(*index), quint8(*subIndex), data, size, true, false);
         m_master.m_lastResult = result;
         if (result != can::result::kSuccess) {
-            m_master.canOpenError(result, QStringLiteral("Read SDO"), node, index, subIndex, false);
+            m_master.canOpenError(result, action, *node, *index, *subIndex, false);
             return;
         }
-        showAnswer(index, subIndex, data, size);
+        showAnswer(qint32(*index), quint8(*subIndex), data, size);
     });
 }
 
@@ -163,9 +205,24 @@ void CanOpenTestPanel::showAnswer(qint32 index, quint8 subIndex, const QByteArra
 void CanOpenTestPanel::cmdSetHeartBeat_Click() {
     guarded("frmCANopen", "cmdSetHeartBeat_Click", [&] {
         showNextLoss();
+        const QString action = QStringLiteral("Set Heart Beat");
+        const auto node = checkedNode(action);
+        if (!node)
+            return;
+        const auto time = fieldNumber(m_view.heartBeatTime, 10, 0xFFFF);
+        if (!time)
+            return refuseField(action, QStringLiteral("Time (ms)"), m_view.heartBeatTime,
+                               QStringLiteral("is no number 0 to 65535"));
         QByteArray bytes(2, '\0');
-        g_dezValStrToByte(m_view.heartBeatTime, 2, 0, bytes, true);
-        m_master.g_writeSDO(byteOf(getNodeNo()), 0x1017, 0, 2, bytes, false, 0);
+        g_dezValStrToByte(QString::number(*time), 2, 0, bytes, true);
+        if (!m_master.g_writeSDO(*node, 0x1017, 0, 2, bytes, false, 0))
+            return;
+        // The module answers nothing else that the panel shows.
+        CanOpenPanelState state = m_master.panelState();
+        state.statusQueue +=
+            sprintf(QStringLiteral("Heart Beat: {*} ms set   Node-No: {*}"), *time, hexOf(*node)) +
+            QStringLiteral("\r\n");
+        m_master.setPanelState(state);
     });
 }
 
@@ -181,13 +238,8 @@ void CanOpenTestPanel::cmdInitCOP_Click() {
         dialogs().messageBox(box);
         if (m_master.m_messageTarget.addMessage)
             m_master.m_messageTarget.addMessage(QStringLiteral("   Set net operational"));
-        if (m_master.g_setOperational(0, false)) {
-            CanOpenPanelState state = m_master.panelState();
-            state.masterState = QStringLiteral("Net is operational");
-            m_master.setPanelState(state);
-        } else {
+        if (!m_master.g_setOperational(0, false))
             m_master.g_releaseCanOpen(true);
-        }
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace pxu {
 
@@ -48,7 +49,12 @@ class CanOpenTestPanel : public QObject {
 public:
     explicit CanOpenTestPanel(CanOpenMaster& master, QObject* parent = nullptr);
 
+    // The highest node number of CANopen.
+    static constexpr quint32 kMaxNode = 127;
+
     const CanOpenTestPanelView& view() const { return m_view; }
+    // The controls as the window is designed, for a window shown anew.
+    void resetControls();
 
     // Edits of the controls.
     void setTargetBootloader(bool bootloader);
@@ -75,6 +81,8 @@ signals:
     void changed();
 
 private:
+    // The node of Cyl.No. and the target; a number no node has is told, and nothing is sent.
+    std::optional<quint8> checkedNode(const QString& action) const;
     void showAnswer(qint32 index, quint8 subIndex, const QByteArray& data, qint32 size);
     // A click is the user's own: its failure shows its box, also after a lost channel was told.
     void showNextLoss();

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace pxu {
@@ -18,6 +19,12 @@ bool openUrl(const QUrl& url) {
 }
 
 bool openFileOrTell(const QString& file) {
+    // The desktop would only say that it cannot open it.
+    if (!QFileInfo(file).isFile()) {
+        g_informationMsgBox(QStringLiteral("The file does not exist:\r\n") +
+                            QDir::toNativeSeparators(file));
+        return false;
+    }
     if (openUrl(QUrl::fromLocalFile(file)))
         return true;
     g_informationMsgBox(QStringLiteral("The desktop has no program to open the file:\r\n") +

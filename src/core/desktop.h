@@ -13,8 +13,9 @@ using UrlOpener = std::function<bool(const QUrl& url)>;
 using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 
 bool openUrl(const QUrl& url);
-// Opens a file with the desktop's program for it. Without one a box names the file, so that
-// the user knows where it is; false then.
+// Opens a file with the desktop's program for it. A file that does not exist, or one the
+// desktop has no program for, is named in a box, so that the user knows where it is
+// (meant to be); false then.
 bool openFileOrTell(const QString& file);
 bool startProgram(const QString& program, const QStringList& arguments = {});
 

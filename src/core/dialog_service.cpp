@@ -66,7 +66,12 @@ public:
                                                   QMessageBox::Critical};
         box.setIcon(icons[int(request.icon)]);
         box.setWindowTitle(request.title);
-        box.setText(displayText(request.text));
+        if (const QString table = tabbedTextAsTable(request.text); !table.isEmpty()) {
+            box.setTextFormat(Qt::RichText);
+            box.setText(table);
+        } else {
+            box.setText(displayText(request.text));
+        }
         const auto answers = answersOf(request.buttons);
         std::vector<std::pair<QAbstractButton*, BoxAnswer>> buttons;
         for (BoxAnswer a : answers)

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 namespace pxu {
 
@@ -13,8 +15,72 @@ QString displayText(QString text) {
     return text;
 }
 
+QString tabbedTextAsTable(const QString& text) {
+    if (!text.contains(u'\t'))
+        return {};
+    QList<QStringList> rows;
+    qsizetype columns = 1;
+    for (const QString& line : displayText(text).split(u'\n')) {
+        // A run of tabs parts two columns, as tab stops would.
+        rows << line.split(u'\t', Qt::SkipEmptyParts);
+        columns = std::max(columns, rows.last().size());
+    }
+    QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
+    for (const QStringList& cells : std::as_const(rows)) {
+        html += QStringLiteral("<tr>");
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            // The last cell of a line takes the columns the line leaves.
+            const qsizetype span = c == cells.size() - 1 ? columns - c : 1;
+            html += QStringLiteral("<td colspan=\"%1\" style=\"white-space:pre\">%2%3</td>")
+                        .arg(span)
+                        .arg(cells[c].toHtmlEscaped(),
+                             c + span < columns ? QStringLiteral("&nbsp;&nbsp;&nbsp;") : QString());
+        }
+        if (cells.isEmpty())
+            html += QStringLiteral("<td colspan=\"%1\">&nbsp;</td>").arg(columns);
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
 bool widgetsAvailable() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+namespace {
+
+// Room for the title bar and borders that the window manager adds around a window.
+constexpr QSize kFrameAllowance(16, 40);
+
+// A window about to open: over the main window, else in the middle of the screen, and
+// moved and made smaller as far as it takes to lie wholly on the screen with its frame.
+void placeOnScreen(QWidget& window) {
+    QWidget* main = topLevelWindow(QStringLiteral("frmMain"));
+    if (main == &window || (main && !main->isVisible()))
+        main = nullptr;
+    QScreen* screen = main ? main->screen() : window.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QSize frame = window.frameGeometry().size() - window.geometry().size();
+    const QSize allowance = frame.isEmpty() ? kFrameAllowance : frame;
+    const QSize size = window.size().boundedTo(room.size() - allowance);
+    window.resize(size);
+    QRect placed(QPoint(), size + allowance);
+    placed.moveCenter(main ? main->frameGeometry().center() : room.center());
+    placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() + 1 - placed.height()));
+    window.move(placed.topLeft());
+}
+
+} // namespace
+
+void showInFront(QWidget& window) {
+    if (!window.isVisible())
+        placeOnScreen(window);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 BusyCursor::BusyCursor() {

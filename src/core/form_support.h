@@ -20,6 +20,9 @@ constexpr int kWindowFrameTwips = 410;
 
 // A text built with CR LF line ends as Qt's controls break it: at LF alone.
 QString displayText(QString text);
+// A text whose lines hold columns parted by tabs, as rich text: the columns aligned as a
+// table whatever the font, and no line broken inside. Empty for a text without a tab.
+QString tabbedTextAsTable(const QString& text);
 
 // The top-level window of that object name, if any.
 QWidget* topLevelWindow(const QString& objectName);
@@ -27,6 +30,9 @@ QWidget* topLevelWindow(const QString& objectName);
 void takeMainWindowIcon(QWidget& window);
 // Windows can be shown (a QApplication runs, not a QCoreApplication).
 bool widgetsAvailable();
+// Shows a window of the program in front of the others and gives it the focus; one not yet
+// shown opens wholly on the screen.
+void showInFront(QWidget& window);
 
 // The control, given the name the window's code knows it by.
 template <class W> W* named(W* widget, const char* name) {

@@ -184,6 +184,8 @@ bool MessageWindow::questionMsgBox(const QString& text, const QString& title,
     showButtons({{Button::Yes, 2160}, {Button::No, 3480}});
     m_view.buttons[Button::Yes].caption = yesCaption;
     m_view.buttons[Button::No].caption = noCaption;
+    // Enter goes on ("Yes", "Continue"), as the platform's boxes do.
+    m_view.defaultButton = Button::Yes;
     m_view.progressVisible = false;
     m_view.icon = warningStyle ? Icon::Exclamation : Icon::Question;
     m_view.listTop = 120;

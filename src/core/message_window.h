@@ -40,6 +40,7 @@ struct MessageWindowView {
     int progress = 0;
     Icon icon = Icon::Information;
     bool onTop = false;
+    int defaultButton = -1; // the Button that Enter presses; -1 none
     std::array<ButtonView, 4> buttons{ButtonView{true, 840, 2600, QStringLiteral("OK")},
                                       ButtonView{true, 2160, 2600, QStringLiteral("Yes")},
                                       ButtonView{true, 3480, 2600, QStringLiteral("No")},

@@ -116,6 +116,7 @@ void MessageWindowForm::render(const MessageWindowView& view) {
         m_buttons[i]->setText(b.caption);
         m_buttons[i]->setGeometry(twipsRect(b.left, b.top, 1150, 350));
         m_buttons[i]->setVisible(b.visible);
+        m_buttons[i]->setDefault(i == view.defaultButton);
     }
 }
 

@@ -15,28 +15,39 @@ constexpr qint64 kReadBlock = 256 * 1024;
 
 } // namespace
 
-bool g_sRecToBin(const QString& fileName, QByteArray& image, qint32& startAddress) {
+bool g_sRecToBin(const QString& fileName, QByteArray& image, qint32& startAddress,
+                 QString* problem) {
     bool result = false;
     image.clear();
     startAddress = -1;
+    const auto tell = [problem](const QString& why) {
+        if (problem)
+            *problem = why;
+    };
     guarded("modDownload", "g_sRecToBin", [&] {
         QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!file.open(QIODevice::ReadOnly)) {
+            tell(QStringLiteral("cannot be opened: ") + file.errorString());
             return;
+        }
         SRecordReader reader;
         reader.reserveForText(file.size());
         QByteArray block(kReadBlock, Qt::Uninitialized);
         while (reader.state() == SRecordReader::State::Reading) {
             const qint64 got = file.read(block.data(), block.size());
-            if (got < 0)
+            if (got < 0) {
+                tell(QStringLiteral("cannot be read: ") + file.errorString());
                 return;
+            }
             if (got == 0)
                 reader.finish();
             else
                 reader.feed(QByteArrayView(block.constData(), got));
         }
-        if (reader.state() != SRecordReader::State::Done)
+        if (reader.state() != SRecordReader::State::Done) {
+            tell(reader.errorString());
             return;
+        }
         ByteImage read = reader.takeImage();
         image = std::move(read.bytes);
         startAddress = qint32(read.start);

@@ -32,6 +32,7 @@ bool g_buildBinFile(const QString& database, DcImage& binFile, bool build, const
             QFile::remove(binFile.path);
         }
         binFile.stepLog.clear();
+        binFile.fromTemplate = {};
         QFile::remove(binFile.stepLogPath());
     }
 

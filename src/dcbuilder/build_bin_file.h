@@ -15,7 +15,8 @@ namespace pxu::dc {
 // "DC_") from the database specialSymbols (the builder's working copy; empty: the database
 // itself), everything else from the database. Read mode reads binFile.bytes, which the
 // caller has filled, into the symbol rows of the database: one-byte fields unsigned, two-
-// and four-byte fields signed, texts as their characters.
+// and four-byte fields signed, texts as their characters; binFile.fromTemplate gets what the
+// database gave instead of the image.
 //
 // A first pass (append false) starts the image and the step log anew and deletes an old
 // step log file (and, building, an old image file). With binFile.logSteps the step log is

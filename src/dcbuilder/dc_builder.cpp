@@ -29,10 +29,39 @@ namespace {
 const char* const kObject = "frmDcBuilder";
 const QString kNotAvailable = QStringLiteral("\r\nTherefore DC Builder is not available.");
 
+// A folder without a version of the plant's database: where the builder looks, and how a
+// database there that is no version (a reconstruction's result) can be opened.
+QString noVersionText(const QString& pattern) {
+    const QString folder = g_filePath(pattern);
+    const QString firstVersion =
+        g_fileName(pattern).replace(QStringLiteral("???"), QStringLiteral("001"));
+    QString text = sprintf(QStringLiteral("DataContainer {*} not available!\r\nThe DC Builder "
+                                          "works on the newest version ({*}, -002.mdb, ...) in "
+                                          "{*}."),
+                           pattern, firstVersion, QDir::toNativeSeparators(folder));
+    const QStringList others = QDir(folder).entryList({g_projectName + QStringLiteral("*-DC*.mdb")},
+                                                      QDir::Files, QDir::Name | QDir::IgnoreCase);
+    if (others.isEmpty())
+        return text + QStringLiteral("\r\nChoose the folder of the plant's versions with "
+                                     "\"Select File Dir\" in the File menu.");
+    return text + sprintf(QStringLiteral("\r\n{*} {*} in the DC Builder, copy it into a folder "
+                                         "of its own as {*} and choose that folder with \"Select "
+                                         "File Dir\" in the File menu."),
+                          others.join(QStringLiteral(", ")),
+                          others.size() == 1 ? QStringLiteral("is no version: to open it")
+                                             : QStringLiteral("are no versions: to open one"),
+                          firstVersion);
+}
+
 } // namespace
 
 DcBuilder::DcBuilder(QObject* parent)
     : QObject(parent) {
+    formLoad();
+}
+
+void DcBuilder::formLoad() {
+    m_view = DcBuilderView{};
     for (int i = 0; i < kInfoBoxCount; ++i)
         m_view.infos[i].maxLength = infoBoxSettings()[i].maxLength;
 }
@@ -52,13 +81,15 @@ void DcBuilder::g_show(const QString& sourceFolder) {
             emit raiseRequested();
             return;
         }
+        // A window opened anew starts as designed, not as the last session left it.
+        formLoad();
         m_view.fileDirectory = sourceFolder;
         m_sourceFolder = sourceFolder;
         m_dcPattern = g_getDcName(
             g_fullName(sourceFolder, g_projectName + QStringLiteral("-PXU-DC-???.mdb")));
         computePaths();
         if (m_newestDcFile.isEmpty()) {
-            g_errorMsgBox(sprintf(QStringLiteral("DataContainer {*} not available!"), m_dcPattern));
+            g_errorMsgBox(noVersionText(m_dcPattern));
             return;
         }
         // Another session in the folder would take this one's working copy for a leftover.
@@ -103,8 +134,7 @@ void DcBuilder::g_show(const QString& sourceFolder) {
         if (widgetsAvailable()) {
             if (!m_form)
                 m_form = new DcBuilderForm(*this); // deleted by the unload
-            m_form->show();
-            m_form->raise();
+            showInFront(*m_form);
         }
         emit changed();
     });
@@ -171,8 +201,19 @@ void DcBuilder::tabAction_Click(int tab) {
                 writesFiles([&] { copyToNextVersion(); });
             }
         }
+        showVersionLabel();
         listSourceFiles();
     });
+}
+
+void DcBuilder::showVersionLabel() {
+    if (!m_tempDcExists)
+        return;
+    // The version that holds what the working copy holds, or that its changes will go to.
+    QString holder = m_newestDcFile;
+    if (m_dcChanged)
+        holder = holdsOnlyWhatWasSaved() ? m_lastWrittenVersion : freeVersionTarget();
+    m_view.documentation[1] = QStringLiteral("\r\n\r\n   ") + g_fileName(holder);
 }
 
 void DcBuilder::listSourceFiles() {
@@ -265,8 +306,10 @@ bool DcBuilder::onWorkingCopy(const std::function<void(dc::SpecialSymbols&)>& bo
             *fileFailed = unwritable;
         return false;
     }
-    if (wrote)
+    if (wrote) {
         m_dcChanged = true;
+        showVersionLabel();
+    }
     return true;
 }
 

@@ -171,6 +171,8 @@ signals:
     void downloadFileWritten();
 
 private:
+    // The window's controls as designed.
+    void formLoad();
     // Runs a step that writes files. A file it cannot write is told in one box that names
     // the file, why, and where the changes are; false then. Without a working copy left to
     // go on with, the window closes (the box names the version that holds the work).
@@ -186,8 +188,13 @@ private:
     // The build tab's copy of a changed working copy to the next version's name.
     void copyToNextVersion();
     // Where the next version goes: the next version's name unless a file there is not one
-    // this window wrote, or was built, else the next free number (logged).
+    // this window wrote, or was built, else the next free number; versionTarget logs the
+    // change of number.
+    QString freeVersionTarget() const;
     QString versionTarget();
+    // The scan tab's label names the version that holds the working copy's work: the one it
+    // is a copy of, or the one its changes are saved to.
+    void showVersionLabel();
     // Writes a version file through a temporary file and a rename, and says so in the list;
     // move takes the working copy itself.
     void writeVersion(const QString& from, const QString& to, bool move);

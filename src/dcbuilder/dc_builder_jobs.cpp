@@ -74,8 +74,16 @@ void DcBuilder::cmdEdit_Click(int index) {
     // The Tags of the three buttons: the class each edits.
     static const QLatin1String classes[] = {dc::cls::parameter, dc::cls::variable, dc::cls::alarm};
     guarded(kObject, "cmdEdit_Click", [&] {
-        if (frmEditDC().g_showForm(m_tempDcFile, classes[index]))
-            m_dcChanged = true;
+        EditDc& editor = frmEditDC();
+        // Marked at each edit: the program's end may close the builder under the editor.
+        const QMetaObject::Connection marking =
+            connect(&editor, &EditDc::cellEdited, this, [this] { m_dcChanged = true; });
+        const bool edited = editor.g_showForm(m_tempDcFile, classes[index]);
+        disconnect(marking);
+        if (edited && m_tempDcExists) {
+            showVersionLabel();
+            emit changed();
+        }
     });
 }
 

@@ -9,6 +9,9 @@
 #include "mod_excel.h"
 #include "signal_list_import.h"
 
+#include <QDir>
+#include <new>
+
 // The builder's signal-list import: the workbook the user chooses is read into the working
 // copy sheet by sheet, and what was imported is saved as a new version at once.
 namespace pxu {
@@ -31,20 +34,28 @@ void DcBuilder::cmdScanSignalList_Click() {
         bool imported = false;
         int unresolved = 0;
         std::optional<QString> failure;
-        if (modExcel::openExcelForm(*file)) {
-            // One job: a working copy that cannot take a sheet takes none of the list.
-            failure = runJob([&](dc::DcJob& job) {
-                for (const QLatin1String sheet : {dc::table::dcEnums, dc::table::alarmEnums}) {
-                    if (readExcelSheet(job, sheet, *this))
-                        imported = true;
-                }
-                if (imported)
-                    unresolved = dc::resolveAlarmListIndexes(job, *this);
-            });
-        } else {
-            const QString why = modExcel::excelError();
-            addMessage(QStringLiteral("   ") + why);
-            g_errorMsgBox(why);
+        try {
+            if (modExcel::openExcelForm(*file)) {
+                // One job: a working copy that cannot take a sheet takes none of the list.
+                failure = runJob([&](dc::DcJob& job) {
+                    for (const QLatin1String sheet : {dc::table::dcEnums, dc::table::alarmEnums}) {
+                        if (readExcelSheet(job, sheet, *this))
+                            imported = true;
+                    }
+                    if (imported)
+                        unresolved = dc::resolveAlarmListIndexes(job, *this);
+                });
+            } else {
+                const QString why = modExcel::excelError();
+                addMessage(QStringLiteral("   ") + why);
+                g_errorMsgBox(why);
+            }
+        } catch (const std::bad_alloc&) {
+            // Whatever the reader's bounds let through, a workbook that takes more memory than
+            // there is is refused as one: the job has rolled back, the workbook is let go.
+            failure = sprintf(QStringLiteral("\"{*}\" is too large or damaged: the memory ran out "
+                                             "while it was read"),
+                              QDir::toNativeSeparators(*file));
         }
         modExcel::closeExcelForm();
         modExcel::terminateExcel();

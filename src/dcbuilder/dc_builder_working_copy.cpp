@@ -52,13 +52,14 @@ bool sameContents(const QString& a, const QString& b) {
            first.size() == second.size() && first.readAll() == second.readAll();
 }
 
-// A name beside the file that says it is a leftover, and is no version's name.
+// A name beside the file that says it is a leftover database, and is no version's name:
+// "...-temp-leftover-<date>-<time>.mdb".
 QString leftoverName(const QString& workingCopy) {
     const QString stamp = clock().currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString base = workingCopy.chopped(3) + QStringLiteral("-leftover-") + stamp;
-    QString name = base + QStringLiteral(".md");
+    QString name = base + QStringLiteral(".mdb");
     for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + QStringLiteral("-%1.md").arg(n);
+        name = base + QStringLiteral("-%1.mdb").arg(n);
     return name;
 }
 
@@ -101,7 +102,7 @@ void DcBuilder::createTempDc() {
         m_tempDcExists = true;
         m_dcChanged = false;
     }
-    m_view.documentation[1] = QStringLiteral("\r\n\r\n   ") + g_fileName(m_nextDcFile);
+    showVersionLabel();
     emit changed();
 }
 
@@ -130,9 +131,9 @@ void DcBuilder::saveAndContinue() {
     createTempDc();
 }
 
-QString DcBuilder::versionTarget() {
-    const bool built = m_builtVersions.contains(m_nextDcFile);
-    if (!QFileInfo::exists(m_nextDcFile) || (m_writtenVersions.contains(m_nextDcFile) && !built))
+QString DcBuilder::freeVersionTarget() const {
+    if (!QFileInfo::exists(m_nextDcFile) ||
+        (m_writtenVersions.contains(m_nextDcFile) && !m_builtVersions.contains(m_nextDcFile)))
         return m_nextDcFile;
     // Someone else saved this number meanwhile, or the modules were loaded from it: the
     // result takes the next free one.
@@ -145,13 +146,21 @@ QString DcBuilder::versionTarget() {
         free = m_dcPattern.left(at + 1) + QString::number(number).rightJustified(digits, u'0') +
                m_dcPattern.mid(at + kVersionMark.size());
     } while (QFileInfo::exists(free));
-    addMessage(sprintf(built ? QStringLiteral("DC-Version {*} was built into the download file and "
-                                              "is kept; the result goes to {*}")
-                             : QStringLiteral("DC-Version {*} exists already and is kept; the "
-                                              "result goes to {*}"),
-                       g_fileName(m_nextDcFile), g_fileName(free)));
-    m_nextDcFile = free;
-    m_view.documentation[1] = QStringLiteral("\r\n\r\n   ") + g_fileName(m_nextDcFile);
+    return free;
+}
+
+QString DcBuilder::versionTarget() {
+    const QString target = freeVersionTarget();
+    if (target != m_nextDcFile) {
+        addMessage(sprintf(m_builtVersions.contains(m_nextDcFile)
+                               ? QStringLiteral("DC-Version {*} was built into the download file "
+                                                "and is kept; the result goes to {*}")
+                               : QStringLiteral("DC-Version {*} exists already and is kept; the "
+                                                "result goes to {*}"),
+                           g_fileName(m_nextDcFile), g_fileName(target)));
+        m_nextDcFile = target;
+        showVersionLabel();
+    }
     return m_nextDcFile;
 }
 

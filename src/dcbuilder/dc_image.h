@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/file_write_failure.h"
+#include "from_template.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +18,8 @@ struct DcImage {
     QByteArray bytes;
     bool logSteps = false;
     QStringList stepLog;
+    // A reading's: what the database it read into gave instead of the image.
+    FromTemplate fromTemplate;
 
     // The step log's file: the image file's name with "txt" for its last three characters.
     QString stepLogPath() const { return path.chopped(3) + QStringLiteral("txt"); }

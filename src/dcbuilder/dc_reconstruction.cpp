@@ -79,8 +79,7 @@ void DcReconstruction::g_show() {
         if (widgetsAvailable()) {
             if (!m_form)
                 m_form = new DcReconstructionForm(*this); // deleted by the unload
-            m_form->show();
-            m_form->raise();
+            showInFront(*m_form);
         }
         emit changed();
     });

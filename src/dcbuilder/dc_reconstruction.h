@@ -63,7 +63,8 @@ signals:
 private:
     void reconstructDC();
     // The steps from the upload to the result file; false (with its lines) on a failure.
-    bool reconstructInto(const QString& result);
+    // fromTemplate gets the lines that say what the result holds as the template did.
+    bool reconstructInto(const QString& result, QStringList& fromTemplate);
     // A file the job cannot write ends it with a line and one box that say which and why.
     bool cannotWrite(const FileWriteFailure& failure);
 

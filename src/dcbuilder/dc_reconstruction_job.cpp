@@ -48,12 +48,16 @@ void DcReconstruction::reconstructDC() {
         addMessage(QStringLiteral("  DC Reconstruction cancelled"));
         return;
     }
-    if (reconstructInto(result))
+    QStringList fromTemplate;
+    if (reconstructInto(result, fromTemplate)) {
         addMessage(QStringLiteral("DataContainer reconstruction finished successfully."));
+        for (const QString& line : std::as_const(fromTemplate))
+            addMessage(line);
+    }
     addMessage(logClosingLine());
 }
 
-bool DcReconstruction::reconstructInto(const QString& result) {
+bool DcReconstruction::reconstructInto(const QString& result, QStringList& fromTemplate) {
     QByteArray image;
     qint32 start = 0;
     if (!g_sRecToBin(m_upload, image, start)) {
@@ -144,6 +148,7 @@ bool DcReconstruction::reconstructInto(const QString& result) {
         addMessage(QStringLiteral("  ") + scratch.error());
         return false;
     }
+    fromTemplate = binFile.fromTemplate.lines(dcTemplateName(*build));
     return true;
 }
 

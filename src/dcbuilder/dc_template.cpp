@@ -10,7 +10,12 @@
 #include "dcdatabase/dc_database_check.h"
 #include "dcdatabase/dc_job.h"
 #include "dcdatabase/dc_schema.h"
+#include "dcdatabase/migration_host.h"
+#include "dcdatabase/pending_aliases.h"
+#include "dcdatabase/schema_migration.h"
+#include "dcdatabase/schema_version.h"
 #include "dcdatabase/special_symbols.h"
+#include "layout_interpreter.h"
 #include "mainwindow/log_lines.h"
 #include "platform/db/database.h"
 #include "scratch_copy.h"
@@ -56,8 +61,7 @@ QStringList carriedColumns(dc::DcJob& job, const QString& layoutSql, const QStri
     QStringList carried;
     const auto layout = job.select(layoutSql);
     for (layout->moveFirst(); !layout->eof(); layout->moveNext()) {
-        const QVariant value = layout->value(dc::col::value);
-        if (value.isNull() || value.toString() == QLatin1String("0"))
+        if (!dc::carriesColumn(layout->text(dc::col::value)))
             continue;
         const QString column = columnOf(columns, layout->text(dc::col::content));
         if (!column.isEmpty() && !walksTheRows(column) && !carried.contains(column))
@@ -114,6 +118,20 @@ void markTemplate(dc::DcJob& job) {
                 symbols);
     setIfPresent(job, alarmEnums, dc::col::upDate, dc::upDateUnchanged, symbols);
 }
+
+// The old plant information goes into the special symbols of the copy, as the builder's first
+// opening of a version puts it into the working copy. What it writes there is marked as not
+// known next, so its lines would tell nothing.
+class CopyMigrationHost : public dc::MigrationHost, private dc::MessageSink {
+public:
+    bool g_copyPlantInfosToDcEnums(dc::DcJob& job, const dc::PendingAliases& aliases) override {
+        return dc::SpecialSymbols(job, *this, &aliases).copyPlantInfos();
+    }
+
+private:
+    void addMessage(const QString&) override {}
+    void updateProgress(double, bool) override {}
+};
 
 bool isDigits(const QString& text) {
     return !text.isEmpty() &&
@@ -206,6 +224,9 @@ bool g_createDCTemplate(const QString& folder, dc::MessageSink& log) {
 
     QString build;
     std::optional<FileWriteFailure> cannotWrite;
+    CopyMigrationHost host;
+    dc::PendingAliases aliases;
+    dc::CopyUpdate update;
     const auto failure = dc::DcJob::run(
         scratch.path(),
         [&](dc::DcJob& job) {
@@ -217,7 +238,14 @@ bool g_createDCTemplate(const QString& folder, dc::MessageSink& log) {
                 hasRows(job, QStringLiteral("SELECT 1 FROM alarmEnums WHERE id>=0"));
             if (!opens)
                 dc::failJob(QStringLiteral("could not open source Database"));
-            build = dc::SpecialSymbols(job, log).getLong(dc::alias::build, QStringLiteral("000"));
+            // A template is read as the program's schema has it, whatever version it came from;
+            // the version itself stays as it is.
+            update = dc::updateCopyToProgramSchema(job, &host, aliases);
+            if (update.refusal)
+                dc::failJob(QDir::toNativeSeparators(source) + QStringLiteral(": ") +
+                            *update.refusal);
+            build = dc::SpecialSymbols(job, log, &aliases)
+                        .getLong(dc::alias::build, QStringLiteral("000"));
             if (build.isEmpty())
                 dc::failJob(QStringLiteral("the Data Container file holds no build number."));
             if (!isDigits(build))
@@ -231,6 +259,11 @@ bool g_createDCTemplate(const QString& folder, dc::MessageSink& log) {
         return unwritable(FileWriteFailure(target, cannotWrite->reason()));
     if (failure)
         return end(kFailed + *failure);
+    if (update.stepped)
+        log.addMessage(sprintf(QStringLiteral("The template is brought from the schema {*} of the "
+                                              "file to the program's schema {*}; the file stays "
+                                              "as it is."),
+                               update.from, dc::programSchemaVersion().text()));
     if (QFileInfo::exists(target) &&
         !frmMessage2().questionMsgBox(QStringLiteral("The DataContainer template for build ") +
                                           build +
@@ -245,6 +278,7 @@ bool g_createDCTemplate(const QString& folder, dc::MessageSink& log) {
             return unwritable(FileWriteFailure(target, why));
         return end(kFailed + QStringLiteral("could not write the template: ") + scratch.error());
     }
+    aliases.writeToConfiguration();
     log.addMessage(QStringLiteral("DataContainer Template created for Build No: ") + build);
     log.addMessage(QStringLiteral("DataContainer Template written to ") + target);
     log.addMessage(logClosingLine());

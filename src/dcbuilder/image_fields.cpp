@@ -1,5 +1,7 @@
 #include "image_fields.h"
 
+#include "dcdatabase/number_text.h"
+
 #include <QRegularExpression>
 
 namespace pxu::dc {
@@ -10,6 +12,16 @@ QByteArray numberField(qint32 value, int width) {
     for (int k = 0; k < width; ++k)
         bytes[k] = char((bits >> (8 * (width - 1 - k))) & 0xFF);
     return bytes;
+}
+
+std::optional<qint64> wholeNumber(const QVariant& value) {
+    if (value.isNull())
+        return std::nullopt;
+    const int type = value.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Int)
+        return value.toLongLong();
+    const auto rounded = longFromText(value.toString());
+    return rounded ? std::optional<qint64>(*rounded) : std::nullopt;
 }
 
 bool fitsField(qint32 value, int width) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVarLengthArray>
+#include <QVariant>
 #include <optional>
 
 // The fields of the data-container image: numbers of 1, 2 or 4 bytes, most significant
@@ -16,6 +17,10 @@ constexpr bool isNumberWidth(int width) {
 
 // The low width bytes of the value, most significant first: 300 in one byte is 2C, -1 is FF.
 QByteArray numberField(qint32 value, int width);
+// The whole number a symbol column's value goes into a number field as: a whole number as it
+// is, any other read from its text and rounded, halves to even (0.5 gives 0, 1.5 gives 2);
+// nothing for a null, a text that is no number, or a rounded number beyond 32 bits.
+std::optional<qint64> wholeNumber(const QVariant& value);
 // Whether the value lies where its field keeps it as the number it is: one byte holds -256
 // to 255 (the negative ones as their two's complement), two bytes -32768 to 65535, four
 // bytes every 32-bit value. Anything else is cut to the field's low bytes.

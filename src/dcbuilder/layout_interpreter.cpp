@@ -40,6 +40,10 @@ private:
 
 } // namespace
 
+bool carriesColumn(const QString& layoutValue) {
+    return !layoutValue.isEmpty() && layoutValue != QLatin1String("0");
+}
+
 void LayoutInterpreter::fail(const QString& why) const {
     if (!m_step)
         failJob(why);
@@ -54,7 +58,8 @@ void LayoutInterpreter::load(const QString& prefix) {
     const QString layoutTable = prefix + QStringLiteral("BinFile");
     const auto layout =
         m_job.select(QStringLiteral("SELECT * FROM %1 ORDER BY step").arg(tableId(layoutTable)));
-    const QStringList symbolColumns = m_job.columnNames(m_symbolTable);
+    m_tableColumns = m_job.columnNames(m_symbolTable);
+    const QStringList& symbolColumns = m_tableColumns;
     for (layout->moveFirst(); !layout->eof(); layout->moveNext()) {
         DcLayoutStep s;
         s.step = layout->value(col::step).toLongLong();
@@ -119,7 +124,7 @@ ReadBack::MarkedBounds LayoutInterpreter::markedBounds() const {
     ReadBack::MarkedBounds marked;
     for (const DcLayoutStep& s : m_steps) {
         const auto slot = boundSlot(m_symbolTable, s.content);
-        if (!slot || *slot > maxSlot || s.value.isEmpty() || s.value == QLatin1String("0"))
+        if (!slot || *slot > maxSlot || !carriesColumn(s.value))
             continue;
         if (s.cls.compare(cls::parameter, Qt::CaseInsensitive) == 0)
             marked.parameters[size_t(*slot)] = true;
@@ -130,14 +135,11 @@ ReadBack::MarkedBounds LayoutInterpreter::markedBounds() const {
 }
 
 std::optional<qint32> LayoutInterpreter::currentNumber() const {
-    const int type = m_currentValue.typeId();
-    if (type == QMetaType::LongLong || type == QMetaType::Int) {
-        const qint64 v = m_currentValue.toLongLong();
-        if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
-            return std::nullopt;
-        return qint32(v);
-    }
-    return longFromText(m_current);
+    // A symbol column's value as it is; a step's own value as its text.
+    const auto v = wholeNumber(m_currentValue.isValid() ? m_currentValue : QVariant(m_current));
+    if (!v || *v < std::numeric_limits<qint32>::min() || *v > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return qint32(*v);
 }
 
 qint32 LayoutInterpreter::constant(const QString& name) const {
@@ -192,6 +194,8 @@ void LayoutInterpreter::pass(const QString& prefix, qint32& address) {
     m_readBack->finish();
     if (building())
         warnUnwritten();
+    else
+        noteFromTemplate();
     m_sink.updateProgress(0, false);
 }
 
@@ -253,6 +257,43 @@ void LayoutInterpreter::warnUnwritten() {
                      group.isEmpty() ? QString() : QStringLiteral(" in group ") + group,
                      names.join(QStringLiteral(", "))));
     }
+}
+
+void LayoutInterpreter::noteFromTemplate() {
+    FromTemplate& from = m_image.fromTemplate;
+    const size_t columnCount = size_t(m_columns.size());
+    // By class and the columns no field gave, in the order of the rows.
+    std::vector<FromTemplate::Columns> kept;
+    for (int row = 0; row < m_rows.count(); ++row) {
+        QStringList columns = m_tableColumns;
+        for (size_t c = 0; c < columnCount && !m_read.empty(); ++c) {
+            if (m_read[size_t(row) * columnCount + c])
+                columns.removeAll(m_columns[qsizetype(c)]);
+        }
+        if (columns.size() == m_tableColumns.size()) {
+            from.unreached << m_rows.name(row);
+            continue;
+        }
+        const QString cls = m_rows.cls(row);
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const FromTemplate::Columns& k) {
+            return k.cls.compare(cls, Qt::CaseInsensitive) == 0 && k.columns == columns;
+        });
+        if (same == kept.end())
+            same = kept.insert(kept.end(), {m_symbolTable, cls, {}, columns});
+        const QString group = m_rows.varGroup(row);
+        if (!group.isEmpty() && !same->groups.contains(group, Qt::CaseInsensitive))
+            same->groups << group;
+    }
+    // Groups tell apart the rows of one class only.
+    for (FromTemplate::Columns& k : kept) {
+        if (std::count_if(kept.begin(), kept.end(), [&](const FromTemplate::Columns& other) {
+                return other.cls.compare(k.cls, Qt::CaseInsensitive) == 0;
+            }) == 1)
+            k.groups.clear();
+    }
+    from.columns.insert(from.columns.end(), kept.begin(), kept.end());
+    const auto& readings = m_readBack->byTemplate();
+    from.readings.insert(from.readings.end(), readings.begin(), readings.end());
 }
 
 void LayoutInterpreter::writeBytes(const QByteArray& bytes, qint32 address) {
@@ -387,6 +428,9 @@ void LayoutInterpreter::readField(const DcLayoutStep& step, int width, qint32 ad
     m_current = fieldText(field);
     if (step.source != DcLayoutStep::Source::Table)
         return;
+    if (m_read.empty())
+        m_read.assign(size_t(m_rows.count()) * size_t(m_columns.size()), false);
+    m_read[size_t(m_cursor) * size_t(m_columns.size()) + size_t(step.column)] = true;
     if (isNumberWidth(width))
         m_readBack->field(m_cursor, step.column, field, step.step, std::nullopt);
     else

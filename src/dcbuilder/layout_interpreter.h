@@ -35,6 +35,11 @@ struct DcLayoutStep {
     int column = -1;    // a "TABLE" step's column among the loaded ones
 };
 
+// Whether a layout row with this value carries the symbol column its content names in the
+// image: every value but "0" and an empty one (NULL reads as empty). A template marks
+// what these carry as not known, and a reading does not take those as bounds.
+bool carriesColumn(const QString& layoutValue);
+
 // The layout interpreter: one pass over a layout table of a database on an open job. In
 // build mode it writes the fields into the image from the symbol rows, numbers, constants
 // and special symbols; in read mode it reads them from the image into the symbol rows.
@@ -68,6 +73,8 @@ private:
     // Build mode: the rows of the classes (and groups) that the layout's loops walk but never
     // reach, which the image does not hold, are warned about.
     void warnUnwritten();
+    // Read mode: what the rows kept of the database, the image not giving it.
+    void noteFromTemplate();
     void writeBytes(const QByteArray& bytes, qint32 address);
     void writeField(const DcLayoutStep& step, int width, qint32 address);
     void readField(const DcLayoutStep& step, int width, qint32 address);
@@ -92,11 +99,13 @@ private:
     std::vector<DcLayoutStep> m_steps;
     QHash<qint64, int> m_lastIndexOfStep;
     QStringList m_columns; // the columns of the "TABLE" steps, as the symbol table spells them
+    QStringList m_tableColumns;
     QHash<QString, qint32> m_constants;
     SymbolRows m_rows;
     std::vector<QSqlQuery> m_writeBack; // read mode: one statement a column
     std::optional<ReadBack> m_readBack;
-    std::vector<bool> m_reached;                       // by row
+    std::vector<bool> m_reached; // by row
+    std::vector<bool> m_read;    // read mode: by row and column, a field gave the row's column
     std::vector<std::pair<QString, QString>> m_walked; // class and group of looped moving steps
 
     // The state of the pass.

@@ -117,6 +117,7 @@ void ReadBack::decide(int row, int column, qint64 number, const Waiting& field) 
 void ReadBack::finish() {
     for (const auto& [row, waiting] : m_waiting) {
         BoundReadings bounds;
+        bool byTheRow = false; // a Min or Max as the row holds it took part, or its lack
         for (int slot = 0; slot < kBoundSlots; ++slot) {
             const int column = m_slotColumns[size_t(slot)];
             if (!waiting[size_t(slot)].readings.isEmpty()) {
@@ -131,15 +132,23 @@ void ReadBack::finish() {
             }
             if (column < 0 || (slot != minSlot && slot != maxSlot) || isMarked(row, slot))
                 continue;
-            const QVariant v = m_rows.value(row, column);
-            if (v.typeId() == QMetaType::LongLong)
-                bounds[size_t(slot)] = {v.toLongLong()};
+            byTheRow = true;
+            // As the build puts a number into its field.
+            if (const auto bound = wholeNumber(m_rows.value(row, column)))
+                bounds[size_t(slot)] = {*bound};
         }
         const auto chosen = chooseBounded(bounds);
         for (int slot = 0; slot < kBoundSlots; ++slot) {
-            if (!waiting[size_t(slot)].readings.isEmpty())
-                decide(row, m_slotColumns[size_t(slot)], chosen[size_t(slot)],
-                       waiting[size_t(slot)]);
+            const Waiting& field = waiting[size_t(slot)];
+            if (field.readings.isEmpty())
+                continue;
+            const int column = m_slotColumns[size_t(slot)];
+            const qint64 taken = chosen[size_t(slot)];
+            decide(row, column, taken, field);
+            if (m_write && byTheRow)
+                m_byTemplate.push_back({m_rows.name(row), m_columns[column], taken,
+                                        field.readings.front() == taken ? field.readings.back()
+                                                                        : field.readings.front()});
         }
     }
     m_waiting.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dcdatabase/dc_job.h"
+#include "from_template.h"
 #include "reading_rules.h"
 #include "symbol_rows.h"
 
@@ -49,6 +50,9 @@ public:
                std::optional<QString> built);
     // Decides the readings that wait for their rows.
     void finish();
+    // Read mode: the numbers of two readings that Min and Max as the template holds them
+    // decided (or their lack), the image not carrying them; in id order.
+    const std::vector<FromTemplate::Reading>& byTemplate() const { return m_byTemplate; }
 
 private:
     struct Waiting {
@@ -79,6 +83,7 @@ private:
     std::vector<qint64> m_numbers;
     std::map<int, WaitingRow> m_waiting; // by row, in id order
     QHash<qint64, bool> m_symbolIds;
+    std::vector<FromTemplate::Reading> m_byTemplate;
 };
 
 } // namespace pxu::dc

@@ -27,6 +27,8 @@ public:
     const std::vector<int>& matching(const QString& cls, const QString& varGroup);
 
     QString name(int row) const;
+    QString cls(int row) const { return m_texts[m_classes[size_t(row)]]; }
+    QString varGroup(int row) const { return m_texts[m_groups[size_t(row)]]; }
     // A loaded column of the row by its index in the columns given to load.
     QVariant value(int row, int column) const;
     // The row's key in its table, to write a value back.

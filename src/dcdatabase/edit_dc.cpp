@@ -41,7 +41,10 @@ EditDc::EditDc(QObject* parent)
     setObjectName(QString::fromLatin1(kObject));
     // A refusal is told once the grid has closed its editor.
     for (dc::EditDcGrid* grid : {&m_tdbDcEnums, &m_tdbAlarmEnums}) {
-        connect(grid, &dc::EditDcGrid::edited, this, [this] { m_edited = true; });
+        connect(grid, &dc::EditDcGrid::edited, this, [this] {
+            m_edited = true;
+            emit cellEdited();
+        });
         connect(grid, &dc::EditDcGrid::refused, this, &EditDc::showRefusal, Qt::QueuedConnection);
     }
 }
@@ -75,7 +78,7 @@ bool EditDc::g_showForm(const QString& database, const QString& symbolClass) {
                 m_form = new EditDcForm(*this); // deleted by the unload
             // Modal to the whole program: the builder waits for the editor's answer.
             m_form->setWindowModality(Qt::ApplicationModal);
-            m_form->show();
+            showInFront(*m_form);
             dialogs().modalWindow(*m_form, QString::fromLatin1(kObject));
         }
         unload();
@@ -340,8 +343,35 @@ void EditDc::showRefusal(const QString& message) {
     g_warningMsgBox(message);
 }
 
+bool EditDc::enterOpenEntry() {
+    const std::optional<OpenCellEntry> open = m_form ? m_form->takeOpenEntry() : std::nullopt;
+    dc::EditDcGrid* grid = visibleGrid();
+    if (!open || !grid)
+        return true;
+    const dc::CellOutcome outcome = grid->enterCell(open->row, open->column, open->value);
+    if (outcome.kind != dc::CellOutcome::Refused)
+        return true;
+    // Return refuses some entries without a word; a window that does not close says why.
+    g_warningMsgBox(outcome.refusal.isEmpty()
+                        ? sprintf(QStringLiteral("\"{*}\" was not stored in {*} of {*}."),
+                                  open->value.toString(), grid->column(open->column).caption,
+                                  grid->storedValue(open->row, dc::col::name).toString())
+                        : outcome.refusal);
+    return false;
+}
+
+bool EditDc::queryUnload() {
+    bool entered = true;
+    guarded(kObject, "Form_QueryUnload", [&] { entered = enterOpenEntry(); });
+    if (entered)
+        unload();
+    return entered;
+}
+
 void EditDc::unload() {
     guarded(kObject, "Form_Unload", [&] {
+        // The builder or the program closing: an entry left open is not lost unseen.
+        enterOpenEntry();
         m_loaded = false;
         m_datDc.close();
         if (EditDcForm* form = m_form) {

@@ -63,7 +63,11 @@ public:
     void optShowLogCol_Click(int index);
     // A click on the header of a column of the visible grid.
     void HeadClick(int column);
-    // Closes the window: the grids let go of the database.
+    // The window's close box or Escape: an entry still open in a cell is entered as Return
+    // enters it; one that is refused is told, and the window stays open (false).
+    bool queryUnload();
+    // Closes the window, an entry still open in a cell entered first (a refusal told): the
+    // grids let go of the database.
     void unload();
 
     const EditDcView& view() const { return m_view; }
@@ -81,10 +85,14 @@ public:
 signals:
     // The view changed: the form shows it again.
     void changed();
+    // A cell edit was completed and written to the database.
+    void cellEdited();
 
 private:
     void load();
     void showRefusal(const QString& message);
+    // Enters what a cell editor still holds; false when that is refused (told in a box).
+    bool enterOpenEntry();
 
     QString m_dbPath;
     QString m_symbolClass;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -63,12 +64,17 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            if (box->currentIndex() >= 0)
-                model->setData(index, box->currentData(), Qt::EditRole);
-        } else {
-            QStyledItemDelegate::setModelData(editor, model, index);
+        if (const auto value = entry(editor))
+            model->setData(index, *value, Qt::EditRole);
+    }
+    // What the editor holds for the cell; nothing from a drop-down left without a choice.
+    static std::optional<QVariant> entry(const QWidget* editor) {
+        if (const auto* box = qobject_cast<const QComboBox*>(editor)) {
+            if (box->currentIndex() < 0)
+                return std::nullopt;
+            return box->currentData();
         }
+        return editor->metaObject()->userProperty().read(editor);
     }
 
 private:
@@ -248,8 +254,22 @@ void EditDcForm::placeControls() {
 }
 
 void EditDcForm::reject() {
-    // The close box and Escape close the window.
-    m_owner.unload();
+    // The close box and Escape close the window, unless an entry left open is refused.
+    m_owner.queryUnload();
+}
+
+std::optional<OpenCellEntry> EditDcForm::takeOpenEntry() {
+    QTableView* view = m_owner.view().tdbAlarmEnums ? tdbAlarmEnums : tdbDcEnums;
+    const QModelIndex cell = view->currentIndex();
+    QWidget* editor = cell.isValid() ? view->indexWidget(cell) : nullptr;
+    if (!editor)
+        return std::nullopt;
+    const std::optional<QVariant> value = ValueListDelegate::entry(editor);
+    // Closed without committing: the entry goes through the editor's own checks.
+    emit view->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!value)
+        return std::nullopt;
+    return OpenCellEntry{cell.row(), cell.column(), *value};
 }
 
 } // namespace pxu

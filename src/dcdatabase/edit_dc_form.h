@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariant>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +20,13 @@ namespace dc {
 class EditDcGrid;
 }
 
+// What a cell editor that is still open holds, as Return would enter it.
+struct OpenCellEntry {
+    int row = -1;
+    int column = -1;
+    QVariant value;
+};
+
 // The table editor's window: the two frames of column-set options with the group box, the
 // "Show Only New" check box and the two grids, of which the editor shows one.
 class EditDcForm : public QDialog {
@@ -33,6 +42,10 @@ public:
     QCheckBox* chkNewLine;
     QTableView* tdbDcEnums = nullptr;
     QTableView* tdbAlarmEnums = nullptr;
+
+    // The entry of a cell editor still open in the shown grid; the editor is closed without
+    // entering it. Nothing when none is open, or its drop-down holds no choice.
+    std::optional<OpenCellEntry> takeOpenEntry();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

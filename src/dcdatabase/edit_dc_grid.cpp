@@ -277,8 +277,11 @@ int EditDcGrid::FetchCellStyle(int row, int column) const {
     return c.backColour;
 }
 
-EditDcGrid::Conversion EditDcGrid::BeforeColUpdate(int row, int column, QVariant& value) {
+CellOutcome EditDcGrid::BeforeColUpdate(int row, int column, QVariant& value) {
     const GridColumn& c = m_columns[column];
+    const auto refused = [](const QString& text) {
+        return CellOutcome{CellOutcome::Refused, text};
+    };
     CellEntry entry{CellEntry::Store, value};
     if (c.display == Display::Modbus)
         entry = modbusEntry(m_grid, value.toString());
@@ -286,31 +289,25 @@ EditDcGrid::Conversion EditDcGrid::BeforeColUpdate(int row, int column, QVariant
         entry = producerEntry(value.toString(), c.bit,
                               storedValue(row, col::producerMask).toLongLong());
     if (entry.outcome == CellEntry::Refuse)
-        return Conversion::Refused;
-    if (entry.outcome == CellEntry::OutOfRange) {
-        emit refused(sprintf(QStringLiteral("\"{*}\" is no Modbus address: the offset must lie "
-                                            "between 0 and 32767.\r\nNothing was stored."),
-                             value.toString()));
-        return Conversion::Told;
-    }
+        return refused({});
+    if (entry.outcome == CellEntry::OutOfRange)
+        return refused(sprintf(QStringLiteral("\"{*}\" is no Modbus address: the offset must lie "
+                                              "between 0 and 32767.\r\nNothing was stored."),
+                               value.toString()));
     const CheckedValue checked =
         checkField(m_rules.value(c.field.toLower()), entry.value, c.caption);
-    if (!checked.value) {
-        emit refused(checked.refusal);
-        return Conversion::Told;
-    }
+    if (!checked.value)
+        return refused(checked.refusal);
     if (m_grid == EditGrid::dcEnums &&
         storedValue(row, col::cls).toString().compare(cls::parameter, Qt::CaseInsensitive) == 0) {
         const ParameterRange range{storedValue(row, col::value), storedValue(row, col::minValue),
                                    storedValue(row, col::maxValue)};
         if (const auto refusal = rangeRefusal(range, storedValue(row, col::name).toString(),
-                                              c.field, c.caption, *checked.value)) {
-            emit refused(*refusal);
-            return Conversion::Told;
-        }
+                                              c.field, c.caption, *checked.value))
+            return refused(*refusal);
     }
     value = *checked.value;
-    return Conversion::Stored;
+    return {CellOutcome::Stored, {}};
 }
 
 void EditDcGrid::writeCell(int row, const GridColumn& column, const QVariant& value) {
@@ -342,33 +339,40 @@ void EditDcGrid::AfterColEdit(int) {
 }
 
 bool EditDcGrid::editCell(int row, int column, const QVariant& entry) {
+    const CellOutcome outcome = enterCell(row, column, entry);
+    if (!outcome.refusal.isEmpty())
+        emit refused(outcome.refusal);
+    return outcome.kind == CellOutcome::Stored;
+}
+
+CellOutcome EditDcGrid::enterCell(int row, int column, const QVariant& entry) {
     if (row < 0 || row >= m_rowCount || column < 0 || column >= m_columns.size() ||
         !(flags(index(row, column)) & Qt::ItemIsEditable))
-        return false;
+        return {};
     // An edit that leaves the cell as it was is no edit.
     if (entry.toString() == editValue(row, column).toString())
-        return false;
+        return {};
     const QString grid = gridName();
     QVariant value = entry;
-    bool converted = false;
+    CellOutcome outcome{CellOutcome::Refused, {}};
     guarded(kObject, qPrintable(grid + QStringLiteral("_BeforeColUpdate")),
-            [&] { converted = BeforeColUpdate(row, column, value) == Conversion::Stored; });
-    if (!converted)
-        return false;
-    bool written = false;
+            [&] { outcome = BeforeColUpdate(row, column, value); });
+    if (outcome.kind != CellOutcome::Stored)
+        return outcome;
+    outcome.kind = CellOutcome::Refused; // until it is written
     guarded(kObject, qPrintable(grid + QStringLiteral("_AfterColEdit")), [&] {
         try {
             writeCell(row, m_columns[column], value);
         } catch (const FileWriteFailure& failure) {
-            emit refused(failure.text() + QStringLiteral("\r\nNothing was stored."));
+            outcome.refusal = failure.text() + QStringLiteral("\r\nNothing was stored.");
             return;
         }
-        written = true;
+        outcome.kind = CellOutcome::Stored;
         AfterColEdit(column);
     });
-    if (written)
+    if (outcome.kind == CellOutcome::Stored)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    return written;
+    return outcome;
 }
 
 void EditDcGrid::hoverCell(int row, int column) {

@@ -40,6 +40,13 @@ struct GridColumn {
     int backColour = 0; // 0: the grid's own; else a colour code (form_widgets.h)
 };
 
+// What became of an entry into a cell.
+struct CellOutcome {
+    enum Kind { Stored, Unchanged, Refused };
+    Kind kind = Unchanged;
+    QString refusal; // a refusal's text for the user; empty where the grid refuses silently
+};
+
 // One of the two grids of the table editor (tdbDcEnums, tdbAlarmEnums): a table model over
 // the record set of the editor's Data control. It turns typed entries into the stored
 // encodings, checks what it stores against the table's columns, writes each completed
@@ -77,8 +84,10 @@ public:
 
     // The grid's events. A cell edit goes through BeforeColUpdate, which converts the
     // entry or refuses it; AfterColEdit writes it to the row and tells it is complete.
-    // True when the edit was stored.
+    // True when the edit was stored; a refusal with a text is told by refused().
     bool editCell(int row, int column, const QVariant& entry);
+    // The same edit, its refusal given back instead of told.
+    CellOutcome enterCell(int row, int column, const QVariant& entry);
     QString FormatText(int row, int column) const;
     QString FetchCellTips(int row, int column) const;
     int FetchCellStyle(int row, int column) const;
@@ -108,10 +117,10 @@ signals:
     void tipHidden();
 
 private:
-    enum class Conversion { Stored, Refused, Told };
     void refresh();
     const db::Recordset* recordset() const;
-    Conversion BeforeColUpdate(int row, int column, QVariant& value);
+    // Stored: the value converted in place; else the refusal.
+    CellOutcome BeforeColUpdate(int row, int column, QVariant& value);
     void AfterColEdit(int column);
     void writeCell(int row, const GridColumn& column, const QVariant& value);
     QString plainText(const QVariant& value) const;

@@ -36,14 +36,20 @@ bool newerThanProgram(const QString& version) {
 
 class Migration {
 public:
-    Migration(DcJob& job, MigrationHost* host)
+    // ask: one question before the first step, which the user may decline.
+    Migration(DcJob& job, MigrationHost* host, bool ask)
         : m_job(job)
-        , m_host(host) {}
+        , m_host(host)
+        , m_ask(ask) {}
 
     // The steps of one call; the result of g_updateDatabase.
     bool run();
     bool stepped() const { return m_stepped; }
     const PendingAliases& aliases() const { return m_aliases; }
+    // The schema version the database had.
+    const QString& from() const { return m_from; }
+    // The newer program's version that the database was refused for; empty when it was not.
+    const QString& newer() const { return m_newer; }
 
 private:
     void addLedgerRow(db::Recordset& ledger, const QString& version, const QString& comment);
@@ -52,7 +58,10 @@ private:
 
     DcJob& m_job;
     MigrationHost* m_host;
+    bool m_ask;
     PendingAliases m_aliases;
+    QString m_from;
+    QString m_newer;
     QDateTime m_rowTime = clock().currentDateTime();
     bool m_stepped = false;
 };
@@ -78,6 +87,7 @@ bool Migration::run() {
         addLedgerRow(*ledger, kSchemaCreated, QStringLiteral("Version table created"));
     else if (!ledger->eof())
         current = ledger->text(col::applVersion);
+    m_from = current;
 
     // A newer program wrote the newest rows. Rows that changed nothing ("no changes") are
     // passed over down to one that did.
@@ -92,10 +102,7 @@ bool Migration::run() {
         current = ledger->text(col::applVersion);
     }
     if (newerThanProgram(current)) {
-        g_errorMsgBox(sprintf(QStringLiteral("The brantola-configuration-database was updated to "
-                                             "a newer program-version!\\nPlease use at least "
-                                             "loader-tool version {*}"),
-                              current));
+        m_newer = current;
         return false;
     }
     if (newerSeen)
@@ -104,7 +111,7 @@ bool Migration::run() {
     const QString program = programSchemaVersion().text();
     bool asked = false;
     while (current != program) {
-        if (!asked) {
+        if (!asked && m_ask) {
             asked = true;
             if (!g_questionMsgBox(
                     QStringLiteral("The DC-database-version does not fit to the program-version "
@@ -196,12 +203,21 @@ bool g_updateDatabase(const QString& database, bool& changed, MigrationHost* hos
     bool usable = false;
     bool stepped = false;
     PendingAliases aliases;
+    QString newer;
     const auto failure = DcJob::run(database, [&](DcJob& job) {
-        Migration migration(job, host);
+        Migration migration(job, host, true);
         usable = migration.run();
         stepped = migration.stepped();
         aliases = migration.aliases();
+        newer = migration.newer();
     });
+    if (!newer.isEmpty()) {
+        g_errorMsgBox(sprintf(QStringLiteral("The brantola-configuration-database was updated to "
+                                             "a newer program-version!\\nPlease use at least "
+                                             "loader-tool version {*}"),
+                              newer));
+        return false;
+    }
     if (failure) {
         g_errorMsgBox(sprintf(QStringLiteral("The DC-database {*} could not be brought to the "
                                              "program-version; it is left as it was.\\n{*}"),
@@ -213,6 +229,20 @@ bool g_updateDatabase(const QString& database, bool& changed, MigrationHost* hos
     if (stepped)
         changed = true;
     return usable;
+}
+
+CopyUpdate updateCopyToProgramSchema(DcJob& job, MigrationHost* host, PendingAliases& aliases) {
+    Migration migration(job, host, false);
+    CopyUpdate update;
+    if (!migration.run())
+        update.refusal =
+            sprintf(QStringLiteral("its schema {*} is a newer program-version's: please use at "
+                                   "least loader-tool version {*}."),
+                    migration.newer(), migration.newer());
+    update.from = migration.from();
+    update.stepped = migration.stepped();
+    aliases = migration.aliases();
+    return update;
 }
 
 QString g_getDatabaseVersion(const QString& database, bool& upToDate, QString* unread) {

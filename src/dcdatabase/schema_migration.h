@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace pxu::dc {
 
+class DcJob;
 class MigrationHost;
+class PendingAliases;
 
 // Brings a data-container database to the program's schema (one question before the
 // first step) and writes one dated ledger row per step. The whole call is one job: a
@@ -15,6 +18,17 @@ class MigrationHost;
 // when given (the version that a working copy was made from).
 bool g_updateDatabase(const QString& database, bool& changed, MigrationHost* host,
                       const QString& shownAs = {});
+
+// What the schema update of a copy did.
+struct CopyUpdate {
+    QString from;                   // the schema version the copy had
+    bool stepped = false;           // steps were written into its ledger
+    std::optional<QString> refusal; // why it cannot be brought to the program's schema
+};
+// The schema update of a copy that no one else uses (a template's), as one part of the job
+// that makes it: the steps and ledger rows of g_updateDatabase without its question or box.
+// The aliases it enters are noted in aliases, to be written once the job committed.
+CopyUpdate updateCopyToProgramSchema(DcJob& job, MigrationHost* host, PendingAliases& aliases);
 
 // The schema version of the ledger's newest row, "0.0.0" without a row or a readable
 // ledger. upToDate is set to whether that version is not older than the program's (left as

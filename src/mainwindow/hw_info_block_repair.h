@@ -86,6 +86,8 @@ signals:
     void changed();
 
 private:
+    // The window's controls and members as designed; the module this window switched stays.
+    void formLoad();
     void disableControls(bool alsoModuleAndExit);
     void enableControls(bool onlyModuleAndExit);
     void createModuleList();
@@ -96,9 +98,6 @@ private:
     Outcome repair();
     void showBlock(const QByteArray& block);
     bool inputsValid(const QString& hw, const QString& templateFile);
-    // What a lost channel did not read is no answer of the module's: the line that names
-    // the channel, and true.
-    bool stoppedByLoss();
     // Starts the application again on the module this window switched, if any.
     void restartSwitchedModule();
     // The same with the main window locked meanwhile: at Exit, the window's close and the

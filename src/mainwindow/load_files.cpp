@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/msg_box.h"
 #include "core/sprintf.h"
+#include "core/srecord_file.h"
 #include "log_lines.h"
 #include "selection.h"
 
@@ -30,6 +31,15 @@ QString entryIgnoringCase(const QDir& folder, const QString& name, QDir::Filters
             return entry;
     }
     return {};
+}
+
+// Why the file is no S-record file the download can load; empty when it is one.
+QString s19Problem(const QString& path) {
+    QByteArray image;
+    qint32 start = 0;
+    QString problem;
+    g_sRecToBin(path, image, start, &problem);
+    return problem;
 }
 
 } // namespace
@@ -154,7 +164,13 @@ void LoadFiles::g_checkFileExist(const QString& moduleType, bool quiet) {
                 m_boxes[i].emhText = found;
                 m_boxes[i].version = QLocale::c().toString(date, QStringLiteral("MMM dd yyyy"));
                 m_boxes[i].build = QLocale::c().toString(date, QStringLiteral("HH:mm:ss"));
-                if (!quiet)
+                // A file the download could not convert is told now, with why, also when
+                // quiet: as a missing one is.
+                if (const QString problem = s19Problem(found); !problem.isEmpty())
+                    log(sprintf(QStringLiteral("   Section {*}: File {*} cannot be loaded: "),
+                                caption, found) +
+                        problem);
+                else if (!quiet)
                     log(sprintf(QStringLiteral("   Section {*}: File {*} selected"), caption,
                                 found));
             } else {

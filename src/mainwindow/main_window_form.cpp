@@ -1,5 +1,6 @@
 #include "main_window_form.h"
 
+#include "core/form_support.h"
 #include "core/globals.h"
 #include "loader_panel.h"
 #include "main_window.h"
@@ -106,7 +107,7 @@ void MainWindowForm::showFace() {
         resize(kLoaderWidth, kLoaderHeight);
     }
     render();
-    show();
+    showInFront(*this);
 }
 
 void MainWindowForm::render() {

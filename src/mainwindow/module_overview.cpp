@@ -9,6 +9,8 @@
 #include "module_overview_form.h"
 #include "window_on_first_use.h"
 
+#include <algorithm>
+
 namespace pxu {
 
 namespace {
@@ -36,6 +38,7 @@ ModuleOverview::ModuleOverview(QObject* parent)
     setObjectName(QString::fromLatin1(kObject));
     m_grid.setCellColour(
         [this](int row, int column) { return tdbModuleInfo_FetchCellStyle(row, column); });
+    m_grid.setCellToolTip([this](int row, int column) { return differenceText(row, column); });
 }
 
 ModuleOverviewForm* ModuleOverview::form() const {
@@ -49,7 +52,23 @@ ModuleOverview::~ModuleOverview() {
 bool ModuleOverview::cellEqual(int row, int column) const {
     if (row < 0 || row >= kInfoRows || column < 0 || column >= kInfoColumns)
         return false;
-    return m_cellEqual[row][column];
+    return m_differing[row][column].isEmpty();
+}
+
+QList<int> ModuleOverview::differingModules(int row, int column) const {
+    if (row < 0 || row >= kInfoRows || column < 0 || column >= kInfoColumns)
+        return {};
+    return m_differing[row][column];
+}
+
+QString ModuleOverview::differenceText(int row, int column) const {
+    if (cellEqual(row, column))
+        return {};
+    QStringList modules;
+    for (const int m : differingModules(row, column))
+        modules << QString::number(m);
+    return QStringLiteral("not equal on PXU ") + modules.join(QStringLiteral(", ")) +
+           QStringLiteral(" (reference PXU ") + QString::number(m_reference) + u')';
 }
 
 QString ModuleOverview::cellText(int row, int column) const {
@@ -60,7 +79,7 @@ void ModuleOverview::g_show(const ModuleMask& mask, const ModuleInfoValues& valu
     guarded(kObject, "g_show", [&] {
         m_mask = mask;
         m_values = values;
-        m_cellEqual = {};
+        m_differing = {};
 
         m_moduleCount = 0;
         for (int m = 0; m < kModuleCount; ++m)
@@ -96,12 +115,11 @@ void ModuleOverview::g_show(const ModuleMask& mask, const ModuleInfoValues& valu
                 const QString text =
                     m_moduleCount >= 2 && own ? QStringLiteral("***") : reference[r][c];
                 row << text;
-                bool equal = true;
                 for (int m = 1; m < kModuleCount; ++m) {
                     if (m_mask[m] && m_values[m][r][c] != reference[r][c])
-                        equal = false;
+                        m_differing[r][c] << m;
                 }
-                m_cellEqual[r][c] = equal;
+                const bool equal = m_differing[r][c].isEmpty();
                 const QString reportText = equal ? text : QLatin1Char('*') + text;
                 if (reportColumnWidth(c) > 0)
                     line += reportText.leftJustified(reportColumnWidth(c));
@@ -109,17 +127,51 @@ void ModuleOverview::g_show(const ModuleMask& mask, const ModuleInfoValues& valu
             cells << row;
             log(line);
         }
-        m_grid.setCells(cells, gridCaptions());
+        const QStringList captions = gridCaptions();
+        m_grid.setCells(cells, captions);
+        logDifferences(cells, captions);
 
         log(logClosingLine());
         m_loaded = true;
         if (widgetsAvailable()) {
             if (!m_form)
                 m_form = new ModuleOverviewForm(*this); // deleted by the unload
-            m_form->show();
-            m_form->raise();
+            showInFront(*m_form);
         }
     });
+}
+
+void ModuleOverview::logDifferences(const QList<QStringList>& cells, const QStringList& captions) {
+    // A module whose blocks could not be read differs everywhere: one line says so, in place
+    // of a line for each of its values.
+    const auto unread = [this](int m) {
+        for (const auto& row : m_values[m]) {
+            for (const QString& value : row) {
+                if (!value.isEmpty())
+                    return false;
+            }
+        }
+        return true;
+    };
+    QList<int> unreadModules;
+    for (int m = 1; m < kModuleCount; ++m) {
+        if (m_mask[m] && unread(m))
+            unreadModules << m;
+    }
+    // Values of each module alone ("***") differ anyway.
+    for (int r = 0; r < kInfoRows; ++r) {
+        for (int c = 1; c < kInfoColumns; ++c) {
+            const QList<int>& differing = m_differing[r][c];
+            const bool onlyUnread = std::all_of(differing.cbegin(), differing.cend(),
+                                                [&](int m) { return unreadModules.contains(m); });
+            if (!onlyUnread && cells[r][c] != QLatin1String("***"))
+                log(QStringLiteral("   ") + cells[r][0] + QStringLiteral(" / ") + captions[c] +
+                    QStringLiteral(": ") + differenceText(r, c));
+        }
+    }
+    for (const int m : unreadModules)
+        log(QStringLiteral("   PXU ") + QString::number(m) +
+            QStringLiteral(": nothing read, every value not equal"));
 }
 
 int ModuleOverview::tdbModuleInfo_FetchCellStyle(int row, int column) const {

@@ -37,14 +37,20 @@ public:
     int referenceModule() const { return m_reference; }
     int moduleCount() const { return m_moduleCount; }
     bool cellEqual(int row, int column) const;
+    // The cylinder modules whose value differs from the reference module's.
+    QList<int> differingModules(int row, int column) const;
     ModuleOverviewForm* form() const;
 
 private:
     QString cellText(int row, int column) const;
+    // "not equal on PXU 2, 5 (reference PXU 1)"; empty where all agree.
+    QString differenceText(int row, int column) const;
+    // The report's lines that name the modules behind the marks.
+    void logDifferences(const QList<QStringList>& cells, const QStringList& captions);
 
     ModuleMask m_mask{};
     ModuleInfoValues m_values{};
-    std::array<std::array<bool, kInfoColumns>, kInfoRows> m_cellEqual{};
+    std::array<std::array<QList<int>, kInfoColumns>, kInfoRows> m_differing{};
     int m_moduleCount = 0;
     int m_reference = 0;
     int m_selectedRow = 0;

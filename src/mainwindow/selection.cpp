@@ -46,8 +46,12 @@ void Selection::setProgram(int module, int value) {
 }
 
 void Selection::setProgramEnabled(int module, bool enabled) {
-    if (std::exchange(m_program.at(module).enabled, enabled) != enabled)
+    if (std::exchange(m_program.at(module).enabled, enabled) != enabled) {
+        // A module that comes or goes changes what the "All" box sums up: a spare ticked
+        // alone before the cylinders came is no longer all of them.
+        chkProgram_Click(module);
         emit changed();
+    }
 }
 
 void Selection::setProgramVisible(int module, bool visible) {

@@ -49,6 +49,8 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
             controlColour(colour(index.row(), index.column()), QGuiApplication::palette()));
     case ColourCodeRole:
         return colour(index.row(), index.column());
+    case Qt::ToolTipRole:
+        return m_toolTip ? QVariant(m_toolTip(index.row(), index.column())) : QVariant();
     default:
         return {};
     }

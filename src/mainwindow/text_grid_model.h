@@ -16,12 +16,14 @@ public:
     // The colour code of a cell, beside Qt's background brush.
     static constexpr int ColourCodeRole = Qt::UserRole;
     using CellColour = std::function<int(int row, int column)>;
+    using CellToolTip = std::function<QString(int row, int column)>;
 
     explicit TextGridModel(QObject* parent = nullptr);
 
     // Binds new cells (rows of equal length) and captions: the view reads them afresh.
     void setCells(const QList<QStringList>& cells, const QStringList& captions);
     void setCellColour(CellColour colour) { m_colour = std::move(colour); }
+    void setCellToolTip(CellToolTip toolTip) { m_toolTip = std::move(toolTip); }
 
     QString text(int row, int column) const;
     int colour(int row, int column) const;
@@ -36,6 +38,7 @@ private:
     QList<QStringList> m_cells;
     QStringList m_captions;
     CellColour m_colour;
+    CellToolTip m_toolTip;
 };
 
 } // namespace pxu

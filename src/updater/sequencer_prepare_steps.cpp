@@ -4,6 +4,7 @@
 #include "bus/application_mode.h"
 #include "bus/auto_download.h"
 #include "bus/can_open_master.h"
+#include "bus/lost_channel.h"
 #include "core/byte_conversions.h"
 #include "core/file_names.h"
 #include "core/globals.h"
@@ -29,24 +30,25 @@ QString orFailed(bool read, const QVariant& value) {
     return read ? value.toString() : QStringLiteral("reading failed");
 }
 
-// Why the new application file cannot be loaded: the step box's text and the log line.
+// Why the new application file cannot be loaded: the step box's text and the log lines.
 struct FileProblem {
     QString box;
-    QString line;
+    QStringList lines;
 };
 
 std::optional<FileProblem> applicationFileProblem(const QString& file) {
     // Paths are joined, not formatted: a brace in one is no placeholder.
     if (!QFileInfo(file).isFile())
-        return FileProblem{QStringLiteral("Application File Missing"),
-                           QStringLiteral("   Application file ") + file +
-                               QStringLiteral(" not found!")};
+        return FileProblem{
+            QStringLiteral("Application File Missing"),
+            {QStringLiteral("   Application file ") + file + QStringLiteral(" not found!")}};
     QByteArray image;
     qint32 start = 0;
-    if (!g_sRecToBin(file, image, start) || image.isEmpty())
-        return FileProblem{QStringLiteral("Application File Unreadable"),
-                           QStringLiteral("   Application file ") + file +
-                               QStringLiteral(" cannot be read!")};
+    if (QString why; !g_sRecToBin(file, image, start, &why))
+        return FileProblem{
+            QStringLiteral("Application File Unreadable"),
+            {QStringLiteral("   Application file ") + file + QStringLiteral(" cannot be read!"),
+             QStringLiteral("      ") + why}};
     return std::nullopt;
 }
 
@@ -64,7 +66,7 @@ void UpdateSequencer::step1() {
     window().initConnection(true, false, ok);
     const int wrongModule = m_exchange.notConnectedToSpareModule();
     // Lost while it connected: whatever the modules told before is no connection.
-    if (frmCANopen().channelLost()) {
+    if (channelLost()) {
         failOnLostChannel(1);
     } else if (!ok) {
         failRun(1, QStringLiteral("USB-to-CAN Init. Failed"),
@@ -197,7 +199,7 @@ void UpdateSequencer::step3() {
         i.firstApplicationCrc = buildMap::newApplicationCrc(build);
         // The file is loaded only after the wait and the question: it must be there now.
         if (const std::optional<FileProblem> problem = applicationFileProblem(file)) {
-            failRun(3, problem->box, {problem->line},
+            failRun(3, problem->box, problem->lines,
                     QStringLiteral("The new application file ") + file +
                         QStringLiteral(" is missing or cannot be read. The software is not "
                                        "updated. Please check the installation and start the "

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <functional>
 
 using namespace pxu;
 using namespace pxu::test;
@@ -23,6 +24,10 @@ private slots:
     void answersAreShownByObject_data();
     void answersAreShownByObject();
     void heartbeatTimeIsWrittenLeastSignificantByteFirst();
+    void fieldsThatHoldNoNumberSendNothing_data();
+    void fieldsThatHoldNoNumberSendNothing();
+    void networkStartOfTheConnectionShowsInTheMasterState();
+    void panelShownAgainStartsAsDesigned();
     void eachClickOnALostChannelSaysSo();
     void initButtonShowsBoardOrStartsTheNetwork();
     void closingThePanelKeepsTheMaster();
@@ -145,6 +150,9 @@ void CanOpenPanelTest::heartbeatTimeIsWrittenLeastSignificantByteFirst() {
     QCOMPARE(bytesOf(rig.framesOn(0x621).value(0)),
              QByteArray("\x2B\x17\x10\x00\xE8\x03\x00\x00", 8));
     QCOMPARE(rig.modules.module(1).config().heartbeatMs, quint16(1000));
+    // The write is told in the panel's own log.
+    QVERIFY(rig.master().panelState().statusQueue.endsWith(
+        QStringLiteral("Heart Beat: 1000 ms set   Node-No: 21\r\n")));
 
     // A failing read shows the failure with its node.
     rig.modules.module(1).faults().silent = true;
@@ -153,6 +161,115 @@ void CanOpenPanelTest::heartbeatTimeIsWrittenLeastSignificantByteFirst() {
     panel.cmdReadSDO_Click();
     QCOMPARE(rig.dialogs.texts(),
              QStringList{"Read SDO: VCI General Error\r\nNode: 33 Index: 0x1017  Sub-Index: 0x0"});
+}
+
+using PanelClick = std::function<void(CanOpenTestPanel&)>;
+Q_DECLARE_METATYPE(PanelClick)
+
+void CanOpenPanelTest::fieldsThatHoldNoNumberSendNothing_data() {
+    QTest::addColumn<PanelClick>("click");
+    QTest::addColumn<QString>("box");
+    const auto read = [](QString index, QString subIndex, QString cylNo) {
+        return PanelClick([=](CanOpenTestPanel& panel) {
+            panel.setIndex(index);
+            panel.setSubIndex(subIndex);
+            panel.setCylNo(cylNo);
+            panel.cmdReadSDO_Click();
+        });
+    };
+    const auto heartBeat = [](QString time, QString cylNo) {
+        return PanelClick([=](CanOpenTestPanel& panel) {
+            panel.setHeartBeatTime(time);
+            panel.setCylNo(cylNo);
+            panel.cmdSetHeartBeat_Click();
+        });
+    };
+    QTest::newRow("index of letters") << read("ZZZZ", "0", "1")
+                                      << "Read SDO: \"ZZZZ\" in Index (Hex) is no hexadecimal "
+                                         "number 0 to FFFF. Nothing was sent.";
+    QTest::newRow("index beyond 16 bits") << read("10000", "0", "1")
+                                          << "Read SDO: \"10000\" in Index (Hex) is no "
+                                             "hexadecimal number 0 to FFFF. Nothing was sent.";
+    QTest::newRow("index as a C number") << read("0x1000", "0", "1")
+                                         << "Read SDO: \"0x1000\" in Index (Hex) is no "
+                                            "hexadecimal number 0 to FFFF. Nothing was sent.";
+    QTest::newRow("empty index") << read("", "0", "1")
+                                 << "Read SDO: \"\" in Index (Hex) is no hexadecimal number 0 "
+                                    "to FFFF. Nothing was sent.";
+    QTest::newRow("sub-index beyond a byte")
+        << read("1018", "100", "1")
+        << "Read SDO: \"100\" in Subindex is no hexadecimal number 0 to FF. Nothing was sent.";
+    QTest::newRow("module of letters")
+        << read("1000", "0", "one")
+        << "Read SDO: \"one\" in Cyl.No. gives no node number 1 to 127. Nothing was sent.";
+    QTest::newRow("module beyond the nodes")
+        << read("1000", "0", "200")
+        << "Read SDO: \"200\" in Cyl.No. gives no node number 1 to 127. Nothing was sent.";
+    QTest::newRow("heartbeat time of letters")
+        << heartBeat("fast", "1")
+        << "Set Heart Beat: \"fast\" in Time (ms) is no number 0 to 65535. Nothing was sent.";
+    QTest::newRow("heartbeat time beyond 16 bits")
+        << heartBeat("70000", "1")
+        << "Set Heart Beat: \"70000\" in Time (ms) is no number 0 to 65535. Nothing was sent.";
+    QTest::newRow("heartbeat of a negative module")
+        << heartBeat("1000", "-1")
+        << "Set Heart Beat: \"-1\" in Cyl.No. gives no node number 1 to 127. Nothing was sent.";
+}
+
+void CanOpenPanelTest::fieldsThatHoldNoNumberSendNothing() {
+    QFETCH(PanelClick, click);
+    QFETCH(QString, box);
+    BusRig rig;
+    QVERIFY(rig.open("S-Bus"));
+    rig.modules.setModes(1, 1, sim::Mode::Application);
+    rig.time.runFor(20);
+    const qsizetype from = rig.heard.size();
+
+    click(rig.master().testPanel());
+
+    QCOMPARE(rig.dialogs.texts(), QStringList{box});
+    QCOMPARE(rig.dialogs.shown()[0].icon, BoxIcon::Critical);
+    for (const auto& h : rig.heard.mid(from))
+        QVERIFY2(h.frame.id != 0x621, "a request went to the module");
+    QVERIFY(rig.master().testPanel().view().result.isEmpty());
+}
+
+void CanOpenPanelTest::networkStartOfTheConnectionShowsInTheMasterState() {
+    BusRig rig;
+    QVERIFY(rig.open("S-Bus"));
+    QCOMPARE(rig.master().panelState().masterState, QStringLiteral("not initialized"));
+    QVERIFY(rig.master().g_setOperational(0, false));
+    QCOMPARE(rig.master().panelState().masterState, QStringLiteral("Net is operational"));
+    rig.master().g_releaseCanOpen(true);
+    QCOMPARE(rig.master().panelState().masterState, QStringLiteral("not initialized"));
+}
+
+void CanOpenPanelTest::panelShownAgainStartsAsDesigned() {
+    BusRig rig;
+    QVERIFY(rig.open("S-Bus"));
+    rig.modules.setModes(1, 1, sim::Mode::Application);
+    rig.time.runFor(20);
+    rig.master().show();
+    CanOpenTestPanel& panel = rig.master().testPanel();
+    panel.setCylNo(QStringLiteral("1"));
+    panel.cboSDO_Click(3);
+    panel.cmdReadSDO_Click();
+    panel.setHeartBeatTime(QStringLiteral("500"));
+    QVERIFY(!panel.view().result.isEmpty());
+    CanOpenPanelForm* form = rig.master().form();
+    form->close();
+
+    rig.master().show();
+    QCOMPARE(rig.master().form(), form);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->findChild<QLineEdit*>("txtIndex")->text(), QStringLiteral("1000"));
+    QCOMPARE(form->findChild<QComboBox*>("cboSDO")->currentIndex(), 0);
+    QCOMPARE(form->findChild<QLineEdit*>("txtResult")->text(), QString());
+    QCOMPARE(form->findChild<QLabel*>("lblResult")->text(), QStringLiteral("Result:"));
+    QCOMPARE(form->findChild<QLineEdit*>("txtHeartBeatTime")->text(), QString());
+    // The master lived on: its button still offers the board information.
+    QCOMPARE(form->findChild<QPushButton*>("cmdInitCOP")->text(),
+             QStringLiteral("&Get Board Information"));
 }
 
 // The panel's clicks are the user's own: each failure is shown, also after the loss was told.

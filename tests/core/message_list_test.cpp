@@ -117,7 +117,7 @@ void MessageListTest::everyLineCanBeReadWhole() {
     list.view.setFont(QFont(family));
     const QString longest =
         QStringLiteral("Working copy DORN Update Tool-PXU-DC-temp.md of an earlier session kept "
-                       "as DORN Update Tool-PXU-DC-temp-leftover-20260105-080000.md");
+                       "as DORN Update Tool-PXU-DC-temp-leftover-20260105-080000.mdb");
     for (const QString& line : {QStringLiteral("SCAN HEADER FILES"), longest,
                                 QStringLiteral("   WWWWWWWWWW"), QStringLiteral("   iiiiiiiiii")})
         list.add(line);

@@ -48,6 +48,7 @@ private slots:
     void newMessageStartsWithoutTheLastAnswer();
     void closeBoxOfModalWindowDeclines();
     void realWindowIsAnsweredByItsButtonOrCloseBox();
+    void enterInAQuestionPressesItsYes();
     void autoCloseTimerClosesWindowAfterItsTime();
     void userAttentionStopsAutoClose_data();
     void userAttentionStopsAutoClose();
@@ -250,6 +251,17 @@ void MessageWindowTest::realWindowIsAnsweredByItsButtonOrCloseBox() {
                        [&] { QTest::mouseClick(w.form()->button(Button::Ok), Qt::LeftButton); });
     w.warningMsgBox(QStringLiteral("Run?"));
     QVERIFY(w.getResult());
+}
+
+void MessageWindowTest::enterInAQuestionPressesItsYes() {
+    MessageWindow& w = frmMessage2();
+    QTimer::singleShot(0, this, [&] {
+        QVERIFY(w.form()->button(Button::Yes)->isDefault());
+        QTest::keyClick(w.form(), Qt::Key_Return);
+    });
+    QVERIFY(w.questionMsgBox(QStringLiteral("Start the bootloader?"), "Start Bootloader",
+                             "Continue", "Abort"));
+    QVERIFY(!w.isLoaded());
 }
 
 void MessageWindowTest::autoCloseTimerClosesWindowAfterItsTime() {

@@ -1,3 +1,4 @@
+#include "core/form_support.h"
 #include "core/globals.h"
 #include "core/message_window.h"
 #include "core/message_window_form.h"
@@ -5,6 +6,9 @@
 #include "support/scripted_dialogs.h"
 #include "support/virtual_time.h"
 
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QtTest>
 #include <functional>
 
@@ -27,6 +31,7 @@ private slots:
     void messageWindowClosedDuringBoxStaysClosed();
     void boxWithoutMessageWindowLoadsNone();
     void informationMsgBox2ShowsMessageWindowThatClosesItself();
+    void tabbedColumnsBecomeATableWithoutBreaks();
 };
 
 void MsgBoxTest::cleanup() {
@@ -176,6 +181,37 @@ void MsgBoxTest::informationMsgBox2ShowsMessageWindowThatClosesItself() {
     QVERIFY(w.isVisible());
     time.runFor(1);
     QVERIFY(!w.isLoaded());
+}
+
+void MsgBoxTest::tabbedColumnsBecomeATableWithoutBreaks() {
+    QCOMPARE(tabbedTextAsTable(QStringLiteral("no columns\r\nhere")), QString());
+    const QString text = QStringLiteral("Information about used CAN board:\n\n"
+                                        "Hardware version:\t\t1.0\r\n"
+                                        "CANopen API version:\t2.0\r\n"
+                                        "Hardware name:\t\tvirtualcan:tcp://127.0.0.1:35468/can0");
+    const QString html = tabbedTextAsTable(text);
+    QTextDocument document;
+    document.setHtml(html);
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : document.rootFrame()->childFrames())
+        table = table ? table : qobject_cast<QTextTable*>(frame);
+    QVERIFY(table);
+    QCOMPARE(table->rows(), 5);
+    QCOMPARE(table->columns(), 2);
+    const auto cell = [&](int row, int column) {
+        const QTextTableCell c = table->cellAt(row, column);
+        QTextCursor cursor = c.firstCursorPosition();
+        cursor.setPosition(c.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        return cursor.selectedText().trimmed();
+    };
+    QCOMPARE(cell(0, 0), QStringLiteral("Information about used CAN board:"));
+    QCOMPARE(table->cellAt(0, 0).columnSpan(), 2);
+    // The values stand in one column however many tabs their names needed.
+    QCOMPARE(cell(2, 1), QStringLiteral("1.0"));
+    QCOMPARE(cell(3, 0), QStringLiteral("CANopen API version:"));
+    QCOMPARE(cell(3, 1), QStringLiteral("2.0"));
+    QCOMPARE(cell(4, 1), QStringLiteral("virtualcan:tcp://127.0.0.1:35468/can0"));
+    QCOMPARE(html.count(QStringLiteral("white-space:pre")), 7);
 }
 
 QTEST_MAIN(MsgBoxTest)

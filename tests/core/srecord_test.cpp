@@ -62,6 +62,8 @@ private slots:
     void readRefusesImageBeyond64MiB();
     void readerGivesSameResultWhereverTheTextIsCut();
     void readFailsForMissingFile();
+    void failedReadSaysWhichLineAndWhy_data();
+    void failedReadSaysWhichLineAndWhy();
 
     void writeProducesExactRecords_data();
     void writeProducesExactRecords();
@@ -249,6 +251,36 @@ void SRecordTest::readFailsForMissingFile() {
     qint32 start = 0;
     QVERIFY(!g_sRecToBin(file("missing.s19"), image, start));
     QCOMPARE(start, -1);
+}
+
+void SRecordTest::failedReadSaysWhichLineAndWhy_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("problem");
+
+    const QByteArray data = rec('1', 2, 0x1000, "\1\2\3");
+    QTest::newRow("a text file") << QByteArray("Release notes\r\n")
+                                 << "line 1: 'S' expected at column 1, found character 0x52";
+    QTest::newRow("cut short after its data")
+        << data + data.first(10) << "line 2: line of 16 characters expected for count 6, found 10";
+    QTest::newRow("cut short at a line end")
+        << data + rec('1', 2, 0x1003, "\4")
+        << "terminator record (S7, S8 or S9) expected, found the end of the file after 2 lines";
+    QTest::newRow("empty") << QByteArray()
+                           << "terminator record (S7, S8 or S9) expected, found the end of the "
+                              "file after 0 lines";
+}
+
+void SRecordTest::failedReadSaysWhichLineAndWhy() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, problem);
+
+    QByteArray image;
+    qint32 start = 0;
+    QString why;
+    QVERIFY(!g_sRecToBin(put("in.s19", text), image, start, &why));
+    QCOMPARE(why, problem);
+    QVERIFY(!g_sRecToBin(file("missing.s19"), image, start, &why));
+    QVERIFY2(why.startsWith(QStringLiteral("cannot be opened: ")), qPrintable(why));
 }
 
 void SRecordTest::writeProducesExactRecords_data() {

@@ -267,7 +267,7 @@ void DcBuilderKillTest::killedJobLeavesEveryVersionWhole() {
 
     // The working copy, whole as it was committed: kept aside, or, holding nothing but the
     // newest version, made anew.
-    const QStringList kept = folder.entryList({"*-temp-leftover-*.md"}, QDir::Files);
+    const QStringList kept = folder.entryList({"*-temp-leftover-*.mdb"}, QDir::Files);
     QVERIFY(kept.size() <= 1);
     const QString newest = QFileInfo(builder.newestDcFile()).fileName();
     // One that holds what the newest version committed is no leftover of unsaved work.

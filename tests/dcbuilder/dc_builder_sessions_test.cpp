@@ -136,7 +136,7 @@ void DcBuilderSessionsTest::lockOfAKilledSessionIsTakenOver() {
     lock.close();
     // The killed session's edit is kept aside as its leftover.
     const QStringList kept =
-        QDir(fixture.folder()).entryList({"*-temp-leftover-*.md"}, QDir::Files);
+        QDir(fixture.folder()).entryList({"*-temp-leftover-*.mdb"}, QDir::Files);
     QCOMPARE(kept.size(), 1);
     QCOMPARE(specialText(fixture.path(kept[0]), dc::alias::manufacNo), QStringLiteral("M-KILL-1"));
     builder.unload();

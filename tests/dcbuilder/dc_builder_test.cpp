@@ -57,6 +57,8 @@ private slots:
     void journalOfAKilledSessionIsNotRolledIntoTheFreshWorkingCopy();
     void nextVersionTakenBySomeoneElseGoesToTheNextFreeNumber();
     void secondShowRaisesTheOpenWindow();
+    void folderWithoutVersionIsTold_data();
+    void windowOpenedAgainStartsAsDesigned();
     void folderWithoutVersionIsTold();
     void refusedSchemaDoesNotOpen();
     void informationBoxesShowTheSymbols();
@@ -99,8 +101,9 @@ void DcBuilderTest::opensOnTheNewestVersionAndLeavesAnUnchangedFolderAsItWas() {
     QCOMPARE(builder.tempDcFile(), fixture.path("DORN Update Tool-PXU-DC-temp.md"));
     QCOMPARE(builder.nextDcFile(), fixture.path(DcFixture::versionName(5)));
     QVERIFY(QFile::exists(builder.tempDcFile()));
+    // The scan tab names the version the unchanged working copy holds.
     QCOMPARE(builder.view().documentation[1],
-             QStringLiteral("\r\n\r\n   DORN Update Tool-PXU-DC-005.mdb"));
+             QStringLiteral("\r\n\r\n   DORN Update Tool-PXU-DC-004.mdb"));
     QCOMPARE(builder.view().tab, int(tabBuild));
     QCOMPARE(builder.view().startAdr, QStringLiteral("C0000"));
     // The working copy (".md") is not listed; the newest version is chosen.
@@ -191,7 +194,8 @@ void DcBuilderTest::leftoverWorkingCopyIsKeptAside() {
     DcBuilder builder;
     builder.g_show(fixture.folder());
     QVERIFY(builder.isLoaded());
-    const QString aside = "DORN Update Tool-PXU-DC-temp-leftover-20260105-080000.md";
+    // A database, by its name, and a leftover of the working copy.
+    const QString aside = "DORN Update Tool-PXU-DC-temp-leftover-20260105-080000.mdb";
     // What the session committed, no part of the job it was killed in, and no journal left
     // under either name.
     QCOMPARE(folderState(fixture.folder())[aside], committed);
@@ -210,6 +214,14 @@ void DcBuilderTest::leftoverWorkingCopyIsKeptAside() {
              folderState(fixture.folder())[DcFixture::versionName(1)]);
     builder.unload();
     QVERIFY(QFile::exists(fixture.path(aside)));
+    // No version: the next opening works on 001 again, whose number the build tab chooses
+    // though the leftover sorts after it.
+    builder.g_show(fixture.folder());
+    QCOMPARE(builder.newestDcFile(), version);
+    QCOMPARE(builder.nextDcFile(), fixture.path(DcFixture::versionName(2)));
+    QCOMPARE(builder.view().sourceFiles, (QStringList{DcFixture::versionName(1), aside}));
+    QCOMPARE(builder.chosenDcFile(), version);
+    builder.unload();
 }
 
 void DcBuilderTest::journalOfAKilledSessionIsNotRolledIntoTheFreshWorkingCopy() {
@@ -271,17 +283,75 @@ void DcBuilderTest::secondShowRaisesTheOpenWindow() {
     builder.unload();
 }
 
+void DcBuilderTest::folderWithoutVersionIsTold_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("advice"); // the box's last line
+    const QString choose =
+        QStringLiteral(" and choose that folder with \"Select File Dir\" in the File menu.");
+    QTest::newRow("empty folder") << QStringList{}
+                                  << "Choose the folder of the plant's versions with \"Select File "
+                                     "Dir\" in the File menu.";
+    // The upload folder, where a reconstruction keeps its result.
+    QTest::newRow("a reconstruction's result")
+        << QStringList{"DORN Update Tool-PXU-DC-Upload.mdb", "PXU_DATA.S19"}
+        << "DORN Update Tool-PXU-DC-Upload.mdb is no version: to open it in the DC Builder, copy "
+           "it into a folder of its own as DORN Update Tool-PXU-DC-001.mdb" +
+               choose;
+    QTest::newRow("two databases")
+        << QStringList{"DORN Update Tool-PXU-DC-Upload.mdb", "DORN Update Tool-PXU-DC-old.mdb"}
+        << "DORN Update Tool-PXU-DC-old.mdb, DORN Update Tool-PXU-DC-Upload.mdb are no versions: "
+           "to open one in the DC Builder, copy it into a folder of its own as DORN Update "
+           "Tool-PXU-DC-001.mdb" +
+               choose;
+}
+
+void DcBuilderTest::windowOpenedAgainStartsAsDesigned() {
+    OpenBuilder open(1);
+    auto& [dialogs, fixture, builder] = open;
+    builder.tabAction_Click(tabInfo);
+    builder.setSwInfoReadWriteAccess(true);
+    builder.updateProgress(0.5, false);
+    builder.unload();
+
+    builder.g_show(fixture.folder());
+    QVERIFY(builder.isLoaded());
+    const DcBuilderView& view = builder.view();
+    QCOMPARE(view.tab, int(tabBuild));
+    QCOMPARE(view.progress, 0.0);
+    for (const InfoBoxView& box : view.infos) {
+        QVERIFY(!box.locked);
+        QCOMPARE(box.backColour, kColourWindow);
+        QVERIFY(box.text.isEmpty());
+        QVERIFY(box.maxLength > 0);
+    }
+    builder.unload();
+}
+
 void DcBuilderTest::folderWithoutVersionIsTold() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, advice);
     ScriptedDialogs dialogs;
     DcFixture fixture;
+    for (const QString& name : files) {
+        QFile file(fixture.path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const auto before = folderState(fixture.folder());
     DcBuilder builder;
     builder.g_show(fixture.folder());
     QVERIFY(!builder.isLoaded());
-    QCOMPARE(dialogs.texts(),
-             QStringList{"DataContainer " + fixture.path("DORN Update Tool-PXU-DC-???.mdb") +
-                         " not available!"});
+    QCOMPARE(dialogs.texts().size(), 1);
+    // The system's text first, then where the builder looks and what to do.
+    QCOMPARE(dialogs.texts()[0].split("\r\n"),
+             (QStringList{"DataContainer " + fixture.path("DORN Update Tool-PXU-DC-???.mdb") +
+                              " not available!",
+                          "The DC Builder works on the newest version (DORN Update "
+                          "Tool-PXU-DC-001.mdb, -002.mdb, ...) in " +
+                              QDir::toNativeSeparators(fixture.folder()) + ".",
+                          advice}));
     QCOMPARE(dialogs.shown()[0].icon, BoxIcon::Critical);
     QVERIFY(builder.form() == nullptr);
+    QCOMPARE(folderState(fixture.folder()), before);
 }
 
 void DcBuilderTest::refusedSchemaDoesNotOpen() {

@@ -5,7 +5,9 @@
 #include "dcbuilder/dc_reconstruction.h"
 #include "dcbuilder/dc_reconstruction_form.h"
 #include "dcbuilder/dc_template.h"
+#include "dcdatabase/schema_version.h"
 #include "image_fixture.h"
+#include "sample_versions.h"
 #include "support/killed_session.h"
 #include "support/other_writer.h"
 #include "support/screenshot.h"
@@ -30,6 +32,22 @@ namespace {
 const QString kUploadFile = QStringLiteral("PXU_DATA.S19");
 const QString kResult = QStringLiteral("DORN Update Tool-PXU-DC-Upload.mdb");
 const QString kDone = QStringLiteral("DataContainer reconstruction finished successfully.");
+// What the sample's layout does not carry, as the reconstruction names it after its last step.
+const QString kFromTemplate = QStringLiteral("Not read from the image, as the template "
+                                             "DC_Template_Build_041.mdb holds them:");
+const QStringList kSampleParameterColumns{
+    "  dcEnums PARAMETER: name, class, fupId, comment, varGroup, upDate, onlineValue,",
+    "    modbusAddr, modbusScale, producerMask, syncCmd, deadBand, module, index, oldId, group,",
+    "    oldConstant, introduced, condition"};
+const QStringList kSampleOtherColumns{
+    "  dcEnums VARIABLE: name, class, fupId, comment, varGroup, upDate, crcGroup, value,",
+    "    onlineValue, minValue, maxValue, writeAccessLevel, readAccessLevel, modbusScale,",
+    "    deadBand, module, index, oldId, group, oldConstant, introduced, condition",
+    "  alarmEnums ALARM: name, class, comment, varGroup, upDate, inhibit, modbusAddr,",
+    "    onDelayIndex, offDelayIndex, signalIndexName, onDelayIndexName, offDelayIndexName,",
+    "    onOffDelayIdName, type, groupX, scanInternal, oldId, module, index, introduced,",
+    "    condition",
+    "  the default rows (ids below 0) and every other table"};
 
 QByteArray imageOf(const QString& database, QStringList* lines = nullptr) {
     dc::DcImage image;
@@ -89,6 +107,21 @@ bool isClosingLine(const QString& line) {
     return line.startsWith(QString(82, u'-') + u' ');
 }
 
+// Reconstructs in a window of its own: the block after "finished successfully", up to the
+// closing line; none (and the lines as a warning) when the job did not finish.
+QStringList reconstructedBlock() {
+    DcReconstruction window;
+    window.g_show();
+    window.cmdReconstructDC_Click();
+    const QStringList lines = window.messages().lines();
+    const qsizetype done = lines.indexOf(kDone);
+    if (done < 0) {
+        qWarning().noquote() << lines.join(u'\n');
+        return {};
+    }
+    return lines.mid(done + 1, lines.size() - done - 2);
+}
+
 using Setup = std::function<void(UploadedPlant&)>;
 
 QStringList rows(const QString& database, const QString& sql) {
@@ -109,6 +142,9 @@ private slots:
     void everyValueTheImageCarriesComesBack();
     void valueThatWillNotReadBackIsWarnedAbout_data();
     void valueThatWillNotReadBackIsWarnedAbout();
+    void readingsTheTemplatesBoundsDecideAreNamed_data();
+    void readingsTheTemplatesBoundsDecideAreNamed();
+    void templateOfAnOldSchemaVersionGivesAResultOfTheProgramsSchema();
     void refusalEndsTheJobAndKeepsNoResult_data();
     void refusalEndsTheJobAndKeepsNoResult();
     void existingResultIsReplacedOnlyOnOk_data();
@@ -141,8 +177,10 @@ void DcReconstructionTest::uploadedImageComesBackAsTheResult() {
     QVERIFY(
         lines.first().startsWith(QStringLiteral("DC RECONSTRUCTION ") + QString(64, u'-') + u' '));
     QVERIFY(isClosingLine(lines.last()));
-    QCOMPARE(lines.mid(1, lines.size() - 2),
-             (QStringList{"Build S19", "   Read DC-Bin-File", "   Read ALARM-Bin-File", kDone}));
+    const QStringList told = QStringList{"Build S19", "   Read DC-Bin-File",
+                                         "   Read ALARM-Bin-File", kDone, kFromTemplate} +
+                             kSampleParameterColumns + kSampleOtherColumns;
+    QCOMPARE(lines.mid(1, lines.size() - 2), told);
     QVERIFY(dialogs.shown().isEmpty());
     QCOMPARE(window.view().progress, 0.0);
     QCOMPARE(p.uploadFiles(), (QStringList{kResult, kUploadFile}));
@@ -262,6 +300,13 @@ void DcReconstructionTest::everyValueTheImageCarriesComesBack_data() {
                    "value = CASE id % 3 WHEN 0 THEN -1 WHEN 1 THEN 65535 ELSE 32768 END, "
                    "maxValue = CASE id % 3 WHEN 0 THEN -1 WHEN 1 THEN 65535 ELSE 40000 END "
                    "WHERE class = 'PARAMETER' AND varGroup <> 'GLB';\n");
+    // A Min with decimals rounded as the build rounds a number for its field.
+    QTest::newRow("a value in two bytes above a decimal Min that the layout does not carry")
+        << QStringLiteral(
+               "DELETE FROM dcBinFile WHERE content = 'minValue';\n"
+               "UPDATE dcBinFile SET noOfBytes = 2 WHERE content = 'value' AND varGroup = 'ENG';\n"
+               "UPDATE dcEnums SET minValue = 0.5, value = 40000, maxValue = 65535 "
+               "WHERE name = 'ENG_SPEED_GAIN_P';\n");
     QTest::newRow("values, bounds and indexes in one byte")
         << sampleWidths +
                QStringLiteral(
@@ -418,6 +463,13 @@ void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout() {
     QVERIFY2(window.messages().lines().contains(kDone),
              qPrintable(window.messages().lines().join(u'\n')));
     QCOMPARE(queryValue(p.result(), query).toString(), readBack);
+    // A symbol not in the image is named after the reconstruction's last step, too.
+    for (const QString& warning : std::as_const(warnings)) {
+        if (warning.contains(QLatin1String("not in the image")))
+            QVERIFY(window.messages().lines().contains(
+                "  every column of the symbols " +
+                warning.section(QStringLiteral(": "), -1).chopped(1)));
+    }
     // The rest comes back as built.
     const QMap<QString, QString> expected = carriedColumns(p.plant);
     const QMap<QString, QString> result = carriedColumns(p.result());
@@ -428,6 +480,91 @@ void DcReconstructionTest::valueThatWillNotReadBackIsWarnedAbout() {
             differing << it.value().section(u' ', 0, 0);
     }
     QCOMPARE(differing.size(), 1);
+}
+
+void DcReconstructionTest::readingsTheTemplatesBoundsDecideAreNamed_data() {
+    QTest::addColumn<QString>("templateSql"); // on the plant version the template is made from
+    QTest::addColumn<QString>("readBack");
+    QTest::addColumn<QString>("line");
+    const QString min = QStringLiteral("UPDATE dcEnums SET minValue = %1 WHERE name = "
+                                       "'ENG_SPEED_GAIN_P';");
+    QTest::newRow("the same Min") << QString() << "65535"
+                                  << "  ENG_SPEED_GAIN_P value = 65535 (the other reading: -1)";
+    QTest::newRow("another version's Min") << min.arg(-5) << "-1"
+                                           << "  ENG_SPEED_GAIN_P value = -1 (the other reading: "
+                                              "65535)";
+    QTest::newRow("no Min") << min.arg("NULL") << "-1"
+                            << "  ENG_SPEED_GAIN_P value = -1 (the other reading: 65535)";
+}
+
+void DcReconstructionTest::readingsTheTemplatesBoundsDecideAreNamed() {
+    QFETCH(QString, templateSql);
+    QFETCH(QString, readBack);
+    QFETCH(QString, line);
+    ScriptedDialogs dialogs;
+    DcFixture fixture;
+    // Built as 65535, told apart from -1 by a Min of 0 that the layout does not carry.
+    const QString plantSql = QStringLiteral(
+        "DELETE FROM dcBinFile WHERE content = 'minValue';\n"
+        "UPDATE dcBinFile SET noOfBytes = 2 WHERE content = 'value' AND varGroup = 'ENG';\n"
+        "UPDATE dcEnums SET minValue = 0, value = 65535, maxValue = 65535 "
+        "WHERE name = 'ENG_SPEED_GAIN_P';\n");
+    UploadedPlant p(fixture, plantSql);
+    QCOMPARE(p.buildLines, (QStringList{"   Build DC-Bin-File", "   Build ALARM-Bin-File"}));
+    // The build's template made anew from a later version of the plant.
+    QVERIFY(QFile::remove(p.templateFile));
+    builderSamplePlant(fixture, QStringLiteral("work/") + DcFixture::versionName(3),
+                       plantSql + templateSql);
+    RecordingSink log;
+    QVERIFY(g_createDCTemplate(p.folders.work, log));
+
+    // The Min among the parameters' columns.
+    const QStringList block =
+        QStringList{kFromTemplate,
+                    "  dcEnums PARAMETER: name, class, fupId, comment, varGroup, upDate, "
+                    "onlineValue, minValue,",
+                    kSampleParameterColumns[1], kSampleParameterColumns[2]} +
+        kSampleOtherColumns +
+        QStringList{"Read by Min and Max as the template holds them, which the image does not "
+                    "carry:",
+                    line};
+    QCOMPARE(reconstructedBlock(), block);
+    QCOMPARE(queryValue(p.result(), "SELECT value FROM dcEnums WHERE name = 'ENG_SPEED_GAIN_P'")
+                 .toString(),
+             readBack);
+}
+
+void DcReconstructionTest::templateOfAnOldSchemaVersionGivesAResultOfTheProgramsSchema() {
+    ScriptedDialogs dialogs;
+    DcFixture fixture;
+    WorkFolders folders(fixture);
+    // A fresh session: the template is made from the sample's version 001 as an older program
+    // left it, the plant's data container from its next version, on the program's schema.
+    const QString old = fixture.samplePlant(QStringLiteral("work/") + DcFixture::versionName(1));
+    RecordingSink log;
+    QVERIFY(g_createDCTemplate(folders.work, log));
+    const char* const modbus = "SELECT modbusAddr FROM dcEnums WHERE name = 'ENG_SPEED_GAIN_P'";
+    const QString plant = currentSamplePlant(
+        fixture, dialogs, QStringLiteral("work/") + DcFixture::versionName(2),
+        QStringLiteral("UPDATE dcEnums SET modbusAddr = 30005 WHERE name = 'ENG_SPEED_GAIN_P';"));
+    const QByteArray image = imageOf(plant);
+    QVERIFY(upload(folders, image));
+
+    QCOMPARE(reconstructedBlock(),
+             QStringList{kFromTemplate} + kSampleParameterColumns + kSampleOtherColumns);
+
+    const QString result = QDir(folders.upload).filePath(kResult);
+    QCOMPARE(imageOf(result), image);
+    QCOMPARE(rows(result, "SELECT applVersion FROM version ORDER BY date"),
+             (QStringList{"0.0.0", "4.4.4", dc::programSchemaVersion().text()}));
+    for (const char* table : {"dcEnums", "alarmEnums"})
+        QCOMPARE(
+            rows(result, QStringLiteral("SELECT DISTINCT introduced || '/' || condition FROM ") +
+                             QLatin1String(table)),
+            QStringList{"1/"});
+    // What the block names comes from the template, not the plant.
+    QCOMPARE(queryValue(result, modbus), queryValue(old, modbus));
+    QVERIFY(queryValue(result, modbus).toInt() != 30005);
 }
 
 void DcReconstructionTest::refusalEndsTheJobAndKeepsNoResult_data() {
@@ -566,7 +703,7 @@ void DcReconstructionTest::existingResultIsReplacedOnlyOnOk() {
     QCOMPARE(dialogs.shown().first().defaultButton, 1);
     const QStringList lines = window.messages().lines();
     if (replaced) {
-        QCOMPARE(lines[lines.size() - 2], kDone);
+        QVERIFY(lines.contains(kDone));
         QCOMPARE(imageOf(p.result()), p.image);
     } else {
         // Cancelled: no closing line.

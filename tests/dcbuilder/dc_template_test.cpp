@@ -2,7 +2,9 @@
 #include "core/message_window.h"
 #include "core/new_file.h"
 #include "dcbuilder/dc_template.h"
+#include "dcdatabase/schema_version.h"
 #include "platform/db/recordset.h"
+#include "sample_versions.h"
 #include "support/killed_session.h"
 #include "support/other_writer.h"
 #include "support/scripted_dialogs.h"
@@ -62,6 +64,7 @@ class DcTemplateTest : public QObject {
 private slots:
     void templateMarksWhatTheImageCarries();
     void templateIsMadeFromTheNewestVersion();
+    void oldSchemaVersionGivesATemplateOfTheProgramsSchema();
     void newestDatabaseIsTheHighestVersion_data();
     void newestDatabaseIsTheHighestVersion();
     void failureEndsTheCreationAndLeavesNoFile_data();
@@ -82,13 +85,14 @@ void DcTemplateTest::templateMarksWhatTheImageCarries() {
     ScriptedDialogs dialogs;
     DcFixture fixture;
     WorkFolders folders(fixture);
-    // Change codes and online values to be reset, and a layout row of value "0".
-    const QString plant = fixture.samplePlant(
-        QStringLiteral("work/") + DcFixture::versionName(1),
+    // Change codes and online values to be reset, and layout rows of value "0" and of none.
+    const QString plant = currentSamplePlant(
+        fixture, dialogs, QStringLiteral("work/") + DcFixture::versionName(1),
         QStringLiteral("UPDATE dcEnums SET \"upDate\" = 0, onlineValue = 5;\n"
                        "UPDATE alarmEnums SET \"upDate\" = 0;\n"
                        "INSERT INTO dcBinFile VALUES (99, 'PARAMETER', 'GLB', 'modbusScale', '0', "
-                       "4, NULL, NULL);\n"));
+                       "4, NULL, NULL), (98, 'PARAMETER', 'GLB', 'producerMask', '', 2, NULL, "
+                       "NULL);\n"));
     RecordingSink log;
     QVERIFY(g_createDCTemplate(folders.work, log));
 
@@ -133,17 +137,54 @@ void DcTemplateTest::templateIsMadeFromTheNewestVersion() {
     ScriptedDialogs dialogs;
     DcFixture fixture;
     WorkFolders folders(fixture);
-    fixture.samplePlant(QStringLiteral("work/") + DcFixture::versionName(1));
-    const QString newest =
-        fixture.samplePlant(QStringLiteral("work/") + DcFixture::versionName(2),
-                            QStringLiteral("UPDATE dcEnums SET value = 7 WHERE name = "
-                                           "'PAR_SWINFO_BUILD';"));
+    currentSamplePlant(fixture, dialogs, QStringLiteral("work/") + DcFixture::versionName(1));
+    const QString newest = currentSamplePlant(
+        fixture, dialogs, QStringLiteral("work/") + DcFixture::versionName(2),
+        QStringLiteral("UPDATE dcEnums SET value = 7 WHERE name = 'PAR_SWINFO_BUILD';"));
     RecordingSink log;
     QVERIFY(g_createDCTemplate(folders.work, log));
     QCOMPARE(log.lines.mid(1, 2),
              (QStringList{kCreating + newest,
                           QStringLiteral("DataContainer Template created for Build No: 007")}));
     QCOMPARE(filesIn(folders.templates), QStringList{"DC_Template_Build_007.mdb"});
+}
+
+void DcTemplateTest::oldSchemaVersionGivesATemplateOfTheProgramsSchema() {
+    ScriptedDialogs dialogs;
+    DcFixture fixture;
+    WorkFolders folders(fixture);
+    // As the sample lies in the folder before the builder first opened it.
+    const QString plant = fixture.samplePlant(QStringLiteral("work/") + DcFixture::versionName(1));
+    const QString before = dumpDatabase(plant);
+    RecordingSink log;
+    QVERIFY2(g_createDCTemplate(folders.work, log), qPrintable(log.lines.join(u'\n')));
+    const QString program = dc::programSchemaVersion().text();
+    QCOMPARE(log.lines.mid(1, 3),
+             (QStringList{kCreating + plant,
+                          "The template is brought from the schema 0.0.0 of the file to the "
+                          "program's schema " +
+                              program + "; the file stays as it is.",
+                          QStringLiteral("DataContainer Template created for Build No: 041")}));
+    // Nothing asked, the version untouched.
+    QVERIFY(dialogs.windows().isEmpty() && dialogs.shown().isEmpty());
+    QCOMPARE(dumpDatabase(plant), before);
+    const QString made = QDir(folders.templates).filePath(kTemplate041);
+    QCOMPARE(rows(made, "SELECT applVersion FROM version ORDER BY date"),
+             (QStringList{"0.0.0", "4.4.4", program}));
+
+    // The same template as from the version the builder's first opening leaves.
+    const QString oldSchema = fixture.path(QStringLiteral("from-old-schema.mdb"));
+    QVERIFY(QFile::rename(made, oldSchema));
+    QVERIFY(QFile::remove(plant));
+    currentSamplePlant(fixture, dialogs, QStringLiteral("work/") + DcFixture::versionName(1));
+    QVERIFY(g_createDCTemplate(folders.work, log));
+    for (const char* table :
+         {"SELECT * FROM dcEnums ORDER BY id", "SELECT * FROM alarmEnums ORDER BY id",
+          "SELECT * FROM dcBinFile ORDER BY step", "SELECT * FROM alarmBinFile ORDER BY step",
+          "SELECT * FROM sourceScan ORDER BY rowid"})
+        QCOMPARE(rows(oldSchema, QLatin1String(table)), rows(made, QLatin1String(table)));
+    QCOMPARE(rows(oldSchema, "SELECT DISTINCT introduced || '/' || condition FROM dcEnums"),
+             QStringList{"1/"});
 }
 
 void DcTemplateTest::newestDatabaseIsTheHighestVersion_data() {
@@ -205,12 +246,22 @@ void DcTemplateTest::failureEndsTheCreationAndLeavesNoFile_data() {
     QTest::newRow("no build symbol")
         << "DELETE FROM dcEnums WHERE name = 'PAR_SWINFO_BUILD';" << none
         << QStringList{kCreating, "      PAR_SWINFO_BUILD: Parameter not found in DC!", noBuild};
+    // The old plant information, which the template's schema update copies, alike.
     QTest::newRow("empty build number")
-        << "UPDATE dcEnums SET value = NULL WHERE name = 'PAR_SWINFO_BUILD';" << none
-        << QStringList{kCreating, noBuild};
+        << "UPDATE dcEnums SET value = NULL WHERE name = 'PAR_SWINFO_BUILD';\n"
+           "UPDATE plantInfo SET Build = NULL;"
+        << none << QStringList{kCreating, noBuild};
     QTest::newRow("negative build number")
-        << "UPDATE dcEnums SET value = -7 WHERE name = 'PAR_SWINFO_BUILD';" << none
-        << QStringList{kCreating, "DC Template creation failed: -007 is no build number."};
+        << "UPDATE dcEnums SET value = -7 WHERE name = 'PAR_SWINFO_BUILD';\n"
+           "UPDATE plantInfo SET Build = -7;"
+        << none << QStringList{kCreating, "DC Template creation failed: -007 is no build number."};
+    QTest::newRow("a version of a newer program's schema")
+        << "CREATE TABLE version (date DATETIME, applVersion VARCHAR(16), comment TEXT);\n"
+           "INSERT INTO version VALUES ('2031-01-01 00:00:00', '9.0.0', 'Database Update:');"
+        << none
+        << QStringList{kCreating, "DC Template creation failed: <plant>: its schema 9.0.0 is a "
+                                  "newer program-version's: please use at least loader-tool "
+                                  "version 9.0.0."};
     QTest::newRow("a row the database refuses to change")
         << "CREATE TRIGGER keep BEFORE UPDATE ON alarmEnums BEGIN SELECT RAISE(ABORT, "
            "'alarms are kept'); END;"
@@ -232,7 +283,8 @@ void DcTemplateTest::failureEndsTheCreationAndLeavesNoFile_data() {
         << QString() << Setup([](DcFixture&, WorkFolders& f) {
                QVERIFY(QDir().mkpath(QDir(f.templates).filePath(kTemplate041 + "/in-the-way")));
            })
-        << QStringList{kCreating, "DC Template creation failed: could not write the template: "};
+        << QStringList{kCreating, "The template is brought from the schema 0.0.0 ...",
+                       "DC Template creation failed: could not write the template: "};
 }
 
 void DcTemplateTest::failureEndsTheCreationAndLeavesNoFile() {
@@ -255,8 +307,14 @@ void DcTemplateTest::failureEndsTheCreationAndLeavesNoFile() {
     checkBanners(log.lines);
     const QStringList told = log.lines.mid(1, log.lines.size() - 2);
     QCOMPARE(told.size(), lines.size());
-    QCOMPARE(told.mid(0, lines.size() - 1), lines.mid(0, lines.size() - 1));
-    QVERIFY2(told.last().startsWith(lines.last()), qPrintable(told.last()));
+    // The last line, and one that ends in "...", by its beginning.
+    for (int i = 0; i < lines.size(); ++i) {
+        QString expected = lines[i];
+        const bool prefix = i + 1 == lines.size() || expected.endsWith(QLatin1String("..."));
+        if (expected.endsWith(QLatin1String("...")))
+            expected.chop(3);
+        QVERIFY2(prefix ? told[i].startsWith(expected) : told[i] == expected, qPrintable(told[i]));
+    }
     if (QFileInfo(folders.templates).isDir())
         QCOMPARE(filesIn(folders.templates), QStringList());
     if (plant.isEmpty())
@@ -308,7 +366,8 @@ void DcTemplateTest::journalsOfKilledJobsAreNotTakenIntoTheTemplate() {
     ScriptedDialogs dialogs; // the existing template is replaced
     DcFixture fixture;
     WorkFolders folders(fixture);
-    const QString plant = fixture.samplePlant(QStringLiteral("work/") + DcFixture::versionName(1));
+    const QString plant =
+        currentSamplePlant(fixture, dialogs, QStringLiteral("work/") + DcFixture::versionName(1));
     const QString existing = QDir(folders.templates).filePath(kTemplate041);
     fixture.samplePlant(QStringLiteral("PXU_Templates/") + kTemplate041);
     // A build of the version and a job on the old template, both killed half-way.

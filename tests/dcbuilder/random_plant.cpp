@@ -450,7 +450,24 @@ QString alarmValues(Draw& draw, const Layout& layout, const Row& row,
     return update(QStringLiteral("alarmEnums"), row.id, sets);
 }
 
+QString otherBound(Draw& draw) {
+    if (draw.chance(15))
+        return QStringLiteral("NULL");
+    const QString n = QString::number(draw.number(kAny, 0));
+    return draw.chance(5) ? n + QStringLiteral(".5") : n;
+}
+
 } // namespace
+
+QString otherVersionSql(const QString& plant, quint64 seed) {
+    Draw draw(~seed);
+    QString sql;
+    for (const Row& row : rowsOf(plant, QStringLiteral("dcEnums")))
+        sql += update(QStringLiteral("dcEnums"), row.id,
+                      {QStringLiteral("minValue = ") + otherBound(draw),
+                       QStringLiteral("maxValue = ") + otherBound(draw)});
+    return sql;
+}
 
 QString randomPlantSql(const QString& plant, quint64 seed) {
     Draw draw(seed);

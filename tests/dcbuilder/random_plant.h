@@ -15,5 +15,9 @@ namespace pxu::test {
 // longer than their fields. The plant and software information's values stay, so that the
 // build's header still reads. The same seed gives the same statements.
 QString randomPlantSql(const QString& plant, quint64 seed);
+// Statements that give the parameters' and variables' Min and Max of the plant other values
+// at random, now and then none or one with decimals: another version of the plant, whose
+// template holds them where no step carries them.
+QString otherVersionSql(const QString& plant, quint64 seed);
 
 } // namespace pxu::test

@@ -1,5 +1,6 @@
 // Random plants built and read back through their template: every carried column comes back
-// as built, or the build warned that it would not. Seeds 1 to 6 run in the test;
+// as built, or the build warned that it would not; through the template of another version of
+// the plant, or the reading names it as decided by that template. Seeds 1 to 6 run in the test;
 // PXU_PLANT_SEED=n and PXU_PLANT_SEED_COUNT=k run k seeds from n by hand (a long run with
 // QTEST_FUNCTION_TIMEOUT raised).
 #include "dcbuilder/build_bin_file.h"
@@ -43,11 +44,13 @@ QMap<QString, QString> warned(const QStringList& lines) {
     return out;
 }
 
-// What of the seed's plant did not come back as built without a warning saying so.
-QStringList roundTrip(DcFixture& fixture, const WorkFolders& folders, quint64 seed) {
+// What of the seed's plant did not come back as built without a warning or the reading saying
+// so. otherVersion: the template is made from another version of the plant.
+QStringList roundTrip(DcFixture& fixture, const WorkFolders& folders, quint64 seed,
+                      bool otherVersion) {
     const QString name = QStringLiteral("work/") + DcFixture::versionName(2);
-    const QString plant =
-        builderSamplePlant(fixture, name, randomPlantSql(builderSamplePlant(fixture, name), seed));
+    const QString sql = randomPlantSql(builderSamplePlant(fixture, name), seed);
+    const QString plant = builderSamplePlant(fixture, name, sql);
     dc::DcImage built;
     built.path = fixture.path(QStringLiteral("built.bin"));
     RecordingSink buildLog;
@@ -58,8 +61,13 @@ QStringList roundTrip(DcFixture& fixture, const WorkFolders& folders, quint64 se
     const QString templateFile =
         QDir(folders.templates).filePath(QStringLiteral("DC_Template_Build_041.mdb"));
     QFile::remove(templateFile);
+    const QString otherName = QStringLiteral("work/") + DcFixture::versionName(3);
+    if (otherVersion)
+        builderSamplePlant(fixture, otherName, sql + otherVersionSql(plant, seed));
     RecordingSink templateLog;
-    if (!g_createDCTemplate(folders.work, templateLog))
+    const bool made = g_createDCTemplate(folders.work, templateLog);
+    QFile::remove(fixture.path(otherName));
+    if (!made)
         return {QStringLiteral("no template: ") + templateLog.lines.join(u'\n')};
     const QString result = fixture.path(QStringLiteral("result.mdb"));
     QFile::remove(result);
@@ -70,6 +78,9 @@ QStringList roundTrip(DcFixture& fixture, const WorkFolders& folders, quint64 se
         return {QStringLiteral("the reading failed: ") + readLog.lines.join(u'\n')};
 
     QStringList wrong;
+    QMap<QString, dc::FromTemplate::Reading> byTemplate; // by "name column"
+    for (const auto& reading : read.fromTemplate.readings)
+        byTemplate.insert(reading.symbol + u' ' + reading.column, reading);
     const QMap<QString, QString> warnings = warned(buildLog.lines);
     const QMap<QString, QString> expected = carriedColumns(plant);
     const QMap<QString, QString> back = carriedColumns(result);
@@ -81,6 +92,19 @@ QStringList roundTrip(DcFixture& fixture, const WorkFolders& folders, quint64 se
         const QString& was = it.value();
         const QString now = back.value(it.key());
         const QString symbolColumn = was.section(u' ', 0, 1);
+        // A reading the template decided: as named, and the value built its other one unless
+        // the build warned of it.
+        if (const auto named = byTemplate.constFind(symbolColumn); named != byTemplate.cend()) {
+            const QString built = was.section(u' ', 2, -1);
+            if (now.section(u' ', 2, -1) != QString::number(named->taken) ||
+                (built != QString::number(named->taken) && built != QString::number(named->other) &&
+                 !warnings.contains(symbolColumn)))
+                wrong << QStringLiteral("built %1, read back %2, named as %3 (the other %4)")
+                             .arg(was, now.section(u' ', 2, -1))
+                             .arg(named->taken)
+                             .arg(named->other);
+            continue;
+        }
         auto warning = warnings.constFind(symbolColumn);
         if (warning == warnings.cend())
             warning = warnings.constFind(was.section(u' ', 0, 0));
@@ -115,10 +139,18 @@ QStringList roundTrip(DcFixture& fixture, const WorkFolders& folders, quint64 se
 class RandomRoundTripTest : public QObject {
     Q_OBJECT
 private slots:
+    void randomPlantsComeBackOrAreWarnedAbout_data();
     void randomPlantsComeBackOrAreWarnedAbout();
 };
 
+void RandomRoundTripTest::randomPlantsComeBackOrAreWarnedAbout_data() {
+    QTest::addColumn<bool>("otherVersion");
+    QTest::newRow("the plant's template") << false;
+    QTest::newRow("the template of another version") << true;
+}
+
 void RandomRoundTripTest::randomPlantsComeBackOrAreWarnedAbout() {
+    QFETCH(bool, otherVersion);
     ScriptedDialogs dialogs;
     DcFixture fixture;
     WorkFolders folders(fixture);
@@ -126,7 +158,7 @@ void RandomRoundTripTest::randomPlantsComeBackOrAreWarnedAbout() {
     const quint64 count = environmentNumber("PXU_PLANT_SEED_COUNT", 6);
     QStringList failed;
     for (quint64 seed = first; seed < first + count; ++seed) {
-        const QStringList wrong = roundTrip(fixture, folders, seed);
+        const QStringList wrong = roundTrip(fixture, folders, seed, otherVersion);
         if (wrong.isEmpty())
             continue;
         failed << QString::number(seed);

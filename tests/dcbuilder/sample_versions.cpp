@@ -6,12 +6,18 @@
 
 namespace pxu::test {
 
-QString currentSampleVersions(DcFixture& fixture, ScriptedDialogs& dialogs, int count) {
-    const QString first = fixture.samplePlant(DcFixture::versionName(1));
+QString currentSamplePlant(DcFixture& fixture, ScriptedDialogs& dialogs, const QString& name,
+                           const QString& sql) {
+    const QString plant = fixture.samplePlant(name, sql);
     bool changed = false;
-    if (!dc::g_updateDatabase(first, changed, nullptr))
+    if (!dc::g_updateDatabase(plant, changed, nullptr))
         qFatal("cannot bring the sample plant to the program's schema");
     dialogs.clear();
+    return plant;
+}
+
+QString currentSampleVersions(DcFixture& fixture, ScriptedDialogs& dialogs, int count) {
+    const QString first = currentSamplePlant(fixture, dialogs, DcFixture::versionName(1));
     for (int n = 2; n <= count; ++n) {
         if (!QFile::copy(first, fixture.path(DcFixture::versionName(n))))
             qFatal("cannot copy the sample plant");

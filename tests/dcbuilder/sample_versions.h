@@ -11,5 +11,9 @@ namespace pxu::test {
 // schema as the builder's first opening leaves them; the path of 001. The test's dialogs
 // answer the schema update's question and then forget it.
 QString currentSampleVersions(DcFixture& fixture, ScriptedDialogs& dialogs, int count = 1);
+// The sample plant changed by the statements, then brought to the program's schema, under the
+// name in the fixture's folder; its path. The dialogs as above.
+QString currentSamplePlant(DcFixture& fixture, ScriptedDialogs& dialogs, const QString& name,
+                           const QString& sql = {});
 
 } // namespace pxu::test

@@ -4,6 +4,7 @@
 #include "dcbuilder/dc_builder_form.h"
 #include "platform/xlsx/workbook_writer.h"
 #include "sample_versions.h"
+#include "support/biff_stream.h"
 #include "support/screenshot.h"
 #include "support/scripted_dialogs.h"
 #include "support/xlwt_workbooks.h"
@@ -13,6 +14,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 using namespace pxu;
 using namespace pxu::test;
@@ -41,6 +44,32 @@ QStringList section(const QStringList& lines, const QString& first, qsizetype fr
     return lines.mid(start, end - start);
 }
 
+// The address space of this process limited to what it takes now and some more, for as long as
+// the limit lives: allocations beyond it fail as on a machine whose memory has run out.
+class MemoryLimit {
+public:
+    explicit MemoryLimit(rlim_t more) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(status.fileName()));
+        rlim_t size = 0;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                size = rlim_t(line.mid(7).trimmed().split(' ').front().toULongLong()) * 1024;
+        }
+        getrlimit(RLIMIT_AS, &m_before);
+        const rlimit limit{size + more, m_before.rlim_max};
+        if (size == 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            qFatal("cannot limit the address space");
+    }
+    ~MemoryLimit() { setrlimit(RLIMIT_AS, &m_before); }
+    MemoryLimit(const MemoryLimit&) = delete;
+    MemoryLimit& operator=(const MemoryLimit&) = delete;
+
+private:
+    rlimit m_before{};
+};
+
 // A builder open on a copy of the sample plant, already on the program's schema: an
 // unchanged working copy.
 struct OpenBuilder {
@@ -54,6 +83,14 @@ struct OpenBuilder {
     }
     ~OpenBuilder() { builder.unload(); }
     QString version(int n) const { return fixture.path(DcFixture::versionName(n)); }
+    // A file of that content in the plant's folder.
+    QString file(const QString& name, const QByteArray& content) {
+        const QString path = fixture.path(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) < 0)
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
     // The file chosen in the file dialog, imported.
     void import(const std::optional<QString>& file) {
         dialogs.answerFile(file);
@@ -73,6 +110,8 @@ private slots:
     void nothingImportedSavesNoVersion_data();
     void nothingImportedSavesNoVersion();
     void missingAlarmSheetLeavesTheAlarmsAsTheyWere();
+    void memoryRunningOutWhileReadingRefusesTheList_data();
+    void memoryRunningOutWhileReadingRefusesTheList();
 };
 
 void ScanSignalListTest::init() {
@@ -220,11 +259,7 @@ void ScanSignalListTest::nothingImportedSavesNoVersion() {
     if (name.endsWith(QLatin1String(".xls")))
         PXU_SKIP_WITHOUT_XLWT();
     OpenBuilder open;
-    const QString list = open.fixture.path(name);
-    QFile file(list);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    const QString list = open.file(name, content);
     const QString before = dumpDatabase(open.builder.tempDcFile());
     open.import(list);
 
@@ -272,6 +307,62 @@ void ScanSignalListTest::missingAlarmSheetLeavesTheAlarmsAsTheyWere() {
     // The alarms keep the change codes of the scan: none is left at 2.
     QCOMPARE(queryColumn(saved, "SELECT DISTINCT \"upDate\" FROM alarmEnums"), QVariantList{1});
     QCOMPARE(queryValue(saved, "SELECT count(*) FROM dcEnums WHERE \"upDate\" = 2").toInt(), 209);
+}
+
+void ScanSignalListTest::memoryRunningOutWhileReadingRefusesTheList_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow(".xls") << "large.xls"
+                          << compoundFileOf(
+                                 nestedSheetsStream(1, 1'000'000, SheetOrder::OutermostFirst));
+    QByteArray rows;
+    const QByteArray row = "<row>" + QByteArray("<c><v>1</v></c>").repeated(250) + "</row>";
+    for (int n = 0; n < 4000; ++n)
+        rows += row;
+    xlsx::WorkbookWriter writer;
+    writer.addSheet("dcEnums");
+    writer.setPart("xl/worksheets/sheet1.xml",
+                   "<worksheet><sheetData>" + rows + "</sheetData></worksheet>");
+    QTemporaryDir dir;
+    QVERIFY(writer.save(dir.filePath("large.xlsx")));
+    QFile file(dir.filePath("large.xlsx"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QTest::newRow(".xlsx") << "large.xlsx" << file.readAll();
+}
+
+// A list that takes some hundred megabytes to read (a million cells of one sheet) where a few
+// dozen are free: the list is refused as it would be on a machine without that memory, and
+// the builder goes on.
+void ScanSignalListTest::memoryRunningOutWhileReadingRefusesTheList() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+
+    OpenBuilder open;
+    const QString list = open.file(name, content);
+    const QString before = dumpDatabase(open.builder.tempDcFile());
+    open.dialogs.answerFile(list);
+    // Hidden while memory is short: painting would wait for threads that cannot be started.
+    open.builder.form()->hide();
+    {
+        MemoryLimit limit(32 << 20);
+        open.builder.cmdScanSignalList_Click();
+    }
+    open.builder.form()->show();
+
+    QCOMPARE(open.dialogs.shown().size(), 1);
+    const QString told = QStringLiteral("Import failed, nothing written to the working copy: "
+                                        "\"%1\" is too large or damaged: the memory ran out "
+                                        "while it was read")
+                             .arg(QDir::toNativeSeparators(list));
+    QCOMPARE(open.dialogs.shown()[0].text, told);
+    QVERIFY(open.builder.messages().lines().contains(QStringLiteral("   ") + told));
+    QVERIFY(!QFile::exists(open.version(2)));
+    QCOMPARE(dumpDatabase(open.builder.tempDcFile()), before);
+
+    // The builder goes on: the next list is imported.
+    open.import(kSampleList);
+    QVERIFY(QFile::exists(open.version(2)));
 }
 
 QTEST_MAIN(ScanSignalListTest)

@@ -60,12 +60,19 @@ template <class Editor> Editor* openEditor(QTableView* view) {
     return nullptr;
 }
 
-// Types over the current cell of the grid and presses Enter, as the user does.
-void type(QTableView* view, const QString& text) {
+// Types over the current cell of the grid, as the user does, and leaves its editor open.
+QLineEdit* startTyping(QTableView* view, const QString& text) {
     QTest::keyClick(view, text.at(0).toLatin1()); // opens the cell's editor
     auto* editor = openEditor<QLineEdit>(view);
+    if (editor)
+        QTest::keyClicks(editor, text.mid(1));
+    return editor;
+}
+
+// Types over the current cell of the grid and presses Enter, as the user does.
+void type(QTableView* view, const QString& text) {
+    QLineEdit* editor = startTyping(view, text);
     QVERIFY(editor);
-    QTest::keyClicks(editor, text.mid(1));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the view commits the entry after the key
 }
@@ -98,6 +105,8 @@ private slots:
     void typingIntoTheGridEditsTheCell();
     void emptyDropDownLeftWithoutAChoiceStoresNothing_data();
     void emptyDropDownLeftWithoutAChoiceStoresNothing();
+    void closingEntersACellLeftInEdit_data();
+    void closingEntersACellLeftInEdit();
 };
 
 void EditDcTest::columnSetsPerClassAndOption_data() {
@@ -614,6 +623,83 @@ void EditDcTest::emptyDropDownLeftWithoutAChoiceStoresNothing() {
                        QStringLiteral("SELECT \"%1\" FROM %2 WHERE name = ?").arg(field, table),
                        {symbol})
                 .isNull());
+}
+
+void EditDcTest::closingEntersACellLeftInEdit_data() {
+    QTest::addColumn<bool>("closeBox"); // else the builder or the program closes the window
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("box");
+    const QString min =
+        QStringLiteral("\"Min\" takes whole numbers from -2147483648 to 2147483647, not "
+                       "\"low\".\r\nNothing was stored.");
+    QTest::newRow("close box, a value") << true << 0 << "Value"
+                                        << "value"
+                                        << "471"
+                                        << "471" << QString();
+    QTest::newRow("close box, a text in a number column") << true << 0 << "Min"
+                                                          << "minValue"
+                                                          << "low"
+                                                          << "-20" << min;
+    // Return refuses it without a box; the window that stays open says why.
+    QTest::newRow("close box, a Modbus address refused")
+        << true << 2 << "Modb.Addr"
+        << "modbusAddr"
+        << "abc"
+        << "0"
+        << "\"abc\" was not stored in Modb.Addr of CYL_INJ_OFFSET_00.";
+    QTest::newRow("closed for the program, a value") << false << 0 << "Value"
+                                                     << "value"
+                                                     << "471"
+                                                     << "471" << QString();
+    QTest::newRow("closed for the program, a text in a number column") << false << 0 << "Min"
+                                                                       << "minValue"
+                                                                       << "low"
+                                                                       << "-20" << min;
+}
+
+void EditDcTest::closingEntersACellLeftInEdit() {
+    QFETCH(bool, closeBox);
+    QFETCH(int, option);
+    QFETCH(QString, caption);
+    QFETCH(QString, field);
+    QFETCH(QString, entry);
+    QFETCH(QString, stored);
+    QFETCH(QString, box);
+    EditDcRig rig(QStringLiteral("UPDATE dcEnums SET modbusAddr = 0;"));
+    const QString sql =
+        QStringLiteral("SELECT \"%1\" FROM dcEnums WHERE name = 'CYL_INJ_OFFSET_00'").arg(field);
+    const bool edited = rig.open(kParameter, [&](EditDc& e) {
+        e.optShowVarCol_Click(option);
+        EditDcForm* form = e.form();
+        QTableView* view = form->tdbDcEnums;
+        dc::EditDcGrid& grid = e.tdbDcEnums();
+        const QModelIndex cell =
+            grid.index(rowOf(grid, "CYL_INJ_OFFSET_00"), grid.columnOf(caption));
+        const QString before = cell.data().toString();
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        QVERIFY(startTyping(view, entry));
+        if (!closeBox) {
+            e.unload();
+        } else if (!form->close()) {
+            // Refused: told, the window stays open on the cell as it was.
+            QVERIFY(!box.isEmpty());
+            QVERIFY(e.isLoaded());
+            QVERIFY(form->isVisible());
+            QVERIFY(!openEditor<QLineEdit>(view));
+            QCOMPARE(cell.data().toString(), before);
+            QCOMPARE(rig.dialogs.texts(), QStringList{box});
+            QVERIFY(form->close()); // nothing left in edit
+        }
+        QVERIFY(!e.isLoaded());
+    });
+    QCOMPARE(queryValue(rig.file, sql).toString(), stored);
+    QCOMPARE(rig.dialogs.texts(), box.isEmpty() ? QStringList() : QStringList{box});
+    QCOMPARE(edited, box.isEmpty());
 }
 
 QTEST_MAIN(EditDcTest)

@@ -187,17 +187,20 @@ void UpdaterOutcomesTest::aMissingOrUnreadableApplicationFileFailsTheBuildStep_d
     QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("why"); // the line after it
     QTest::newRow("missing") << QByteArray() << "Application File Missing"
-                             << "   Application file {*} not found!";
+                             << "   Application file {*} not found!" << QString();
     QTest::newRow("no S-records") << QByteArray("this is no S-record file\n")
                                   << "Application File Unreadable"
-                                  << "   Application file {*} cannot be read!";
+                                  << "   Application file {*} cannot be read!"
+                                  << "      line 1: 'S' expected at column 1, found character 0x74";
 }
 
 void UpdaterOutcomesTest::aMissingOrUnreadableApplicationFileFailsTheBuildStep() {
     QFETCH(QByteArray, content);
     QFETCH(QString, box);
     QFETCH(QString, line);
+    QFETCH(QString, why);
     UpdaterRig rig(6);
     const QString file = rig.workspace.path(QStringLiteral("PXU_APPL_B041.S19"));
     if (content.isEmpty())
@@ -213,6 +216,8 @@ void UpdaterOutcomesTest::aMissingOrUnreadableApplicationFileFailsTheBuildStep()
     QCOMPARE(rig.face().view().stepColour[3], kColourRed);
     const QString named = line.replace(QStringLiteral("{*}"), file);
     QVERIFY2(rig.log().contains(named), qPrintable(rig.log().join(u'\n')));
+    if (!why.isEmpty())
+        QCOMPARE(rig.log().value(rig.log().indexOf(named) + 1), why);
     QVERIFY(rig.face().view().userInfo.contains(file));
     QVERIFY(rig.face().view().exit.visible);
     QVERIFY(!rig.log().contains(QStringLiteral("Step 4: Detect PXU's")));

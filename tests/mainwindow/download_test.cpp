@@ -59,7 +59,8 @@ private slots:
     void attemptsOfOneSection_data();
     void attemptsOfOneSection();
     void flashWaitBoxesOnlyTheFirstFailedRead();
-    void updaterIsToldOnlyOfAcceptedSections();
+    void updaterIsToldWhetherEachModuleTookItsSection_data();
+    void updaterIsToldWhetherEachModuleTookItsSection();
     void moduleVanishingMidRunIsSkippedByLaterSections();
     void selectionTakesNoInputDuringTheDownload();
     void abortIsAskedBeforeTheNextModule_data();
@@ -257,13 +258,38 @@ void DownloadTest::refusalsSendNothing_data() {
         r.window.loadFiles().setBoxes(sectionBoxAppl, boxes);
     }) << QStringList{"   S19 file for section Application not found!"}
                                          << QStringList{};
-    QTest::newRow("a file that is no S-record file") << Setup([&](DownloadRig& r) {
-        r.workspace.writeFile(QStringLiteral("PXU_APPL.S19"), "no records\n");
-        r.window.g_checkFileExist(g_moduleType, true);
-        r.tickModules(0, 2);
-        r.tickSection(sectionBoxAppl);
-    }) << QStringList{"Download aborted because conversion S19-to-binary failed."}
-                                                     << QStringList{};
+    // {folder}: the workspace.
+    QTest::newRow("a file that is no S-record file")
+        << Setup([&](DownloadRig& r) {
+               r.workspace.writeFile(QStringLiteral("PXU_APPL.S19"), "no records\n");
+               r.window.g_checkFileExist(g_moduleType, true);
+               r.tickModules(0, 2);
+               r.tickSection(sectionBoxAppl);
+           })
+        << QStringList{"Download aborted because conversion S19-to-binary failed.",
+                       "   {folder}/PXU_APPL.S19: line 1: 'S' expected at column 1, found "
+                       "character 0x6E"}
+        << QStringList{"Download aborted because conversion "
+                       "S19-to-binary failed.\r\n   "
+                       "{folder}/PXU_APPL.S19: line 1: 'S' "
+                       "expected at column 1, found "
+                       "character 0x6E"};
+    QTest::newRow("a file cut short")
+        << Setup([&](DownloadRig& r) {
+               r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(3000), 0x30000);
+               QFile file(r.workspace.path(QStringLiteral("PXU_APPL.S19")));
+               QVERIFY(file.open(QIODevice::ReadWrite));
+               QVERIFY(file.resize(1000));
+               r.tickModules(0, 2);
+               r.tickSection(sectionBoxAppl);
+           })
+        << QStringList{"Download aborted because conversion S19-to-binary failed.",
+                       "   {folder}/PXU_APPL.S19: line 22: line of 44 characters expected for "
+                       "count 20, found 34"}
+        << QStringList{"Download aborted because conversion "
+                       "S19-to-binary failed.\r\n   "
+                       "{folder}/PXU_APPL.S19: line 22: line of 44 "
+                       "characters expected for count 20, found 34"};
     QTest::newRow("a section in bootloader 1") << Setup([&](DownloadRig& r) {
         r.writeLoadFile(QStringLiteral("PXU_BL2.S19"), newImage(3000), 0x100);
         r.tickModules(0, 2);
@@ -293,6 +319,8 @@ void DownloadTest::refusalsSendNothing() {
     r.forceFpga(false);
     QVERIFY(r.connect(2));
     setup(r);
+    lines.replaceInStrings(QStringLiteral("{folder}"), r.workspace.folder());
+    boxes.replaceInStrings(QStringLiteral("{folder}"), r.workspace.folder());
     r.window.messages().clear();
     const qsizetype from = r.rig.heard.size();
 
@@ -423,21 +451,33 @@ void DownloadTest::flashWaitBoxesOnlyTheFirstFailedRead() {
     QVERIFY(r.window.m_moduleUpdated[0]);
 }
 
-void DownloadTest::updaterIsToldOnlyOfAcceptedSections() {
+void DownloadTest::updaterIsToldWhetherEachModuleTookItsSection_data() {
+    QTest::addColumn<Faults>("faults");
+    QTest::newRow("data refused") << Faults([](sim::ModuleFaults& f) { f.abortOnBlock = 2; });
+    // Accepted, but the flash is never programmed: the section is not in the module.
+    QTest::newRow("flash programming never ends")
+        << Faults([](sim::ModuleFaults& f) { f.statusStuck = true; });
+}
+
+void DownloadTest::updaterIsToldWhetherEachModuleTookItsSection() {
+    QFETCH(Faults, faults);
     DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 1);
     UpdaterFace face(r.window);
     g_applUpdate = true;
     r.forceFpga(false);
     r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(20000, 17), 0x30000);
     QVERIFY(r.ready(1, 0, 1, {sectionBoxAppl}));
-    r.rig.modules.module(1).faults().abortOnBlock = 2;
+    faults(r.rig.modules.module(1).faults());
 
     r.window.cmdDownload_Click();
 
-    QCOMPARE(face.messages().lines(), QStringList{"   PXU-#00 is updated"});
+    QCOMPARE(face.messages().lines(),
+             (QStringList{"   PXU-#00 is updated", "   PXU-#01 is not updated"}));
     QVERIFY(r.window.m_moduleUpdated[0]);
     QVERIFY(!r.window.m_moduleUpdated[1]);
     QVERIFY(!r.window.g_downloadStatusOk(1));
+    QCOMPARE(r.log().last(), leftLine(QStringLiteral("PXU 1 (not loaded)")));
+    QCOMPARE(r.leftUnnamed(1), QList<int>{});
 }
 
 void DownloadTest::moduleVanishingMidRunIsSkippedByLaterSections() {
@@ -558,8 +598,9 @@ void DownloadTest::abortIsAskedBeforeTheNextModule() {
     if (yes) {
         // Module 2, sent nothing, gets its application back; the loaded ones stay in their
         // bootloader.
-        QCOMPARE(log.mid(log.size() - 3), (QStringList{"Abort of the download!",
-                                                       "   Start application", "      PXU 2: ok"}));
+        QCOMPARE(log.mid(log.size() - 4),
+                 (QStringList{"Abort of the download!", "   Start application", "      PXU 2: ok",
+                              leftLine("PXU 0, PXU 1 (loaded, application not started)")}));
         QCOMPARE(r.window.progress(), 0.0);
         QCOMPARE(r.rig.modules.module(0).mode(), sim::Mode::Bootloader);
         QCOMPARE(r.rig.modules.module(1).mode(), sim::Mode::Bootloader);
@@ -568,6 +609,7 @@ void DownloadTest::abortIsAskedBeforeTheNextModule() {
     } else {
         QVERIFY(log.contains(QStringLiteral("      PXU 2: ok")));
         QVERIFY(isClosingLine(log.last()));
+        QCOMPARE(r.leftUnnamed(2), QList<int>{});
         QCOMPARE(r.rig.modules.module(2).mode(), sim::Mode::Application);
     }
     QVERIFY(!r.window.lock().operationMode());
@@ -631,7 +673,7 @@ void DownloadTest::oldInterfaceLeavesTheRestartToTheUser() {
                                 "resetting power (off-on) of all PXU-20 modules."));
         QCOMPARE(boxes.last().title, QStringLiteral("Start Application"));
         QCOMPARE(boxes.last().buttons, BoxButtons::Ok);
-        QVERIFY(isClosingLine(log.last()));
+        QCOMPARE(log.last(), leftLine("PXU 0, PXU 1 (loaded, application not started)"));
         for (int m = 0; m <= 1; ++m) {
             QCOMPARE(r.rig.modules.module(m).section(6).image, image);
             QCOMPARE(r.rig.modules.module(m).mode(), sim::Mode::Bootloader);

@@ -121,6 +121,7 @@ private slots:
     void showListsTheTemplatesBesideTheWorkingFolder();
     void withoutTemplatesOnlyTheError();
     void repairIsWrittenAndReadBack();
+    void windowOpenedAgainStartsAsDesigned();
     void stuckStatusEndsTheWaitAfterFifteenSeconds_data();
     void stuckStatusEndsTheWaitAfterFifteenSeconds();
     void lostChannelStopsTheRepair_data();
@@ -240,6 +241,40 @@ void HwInfoBlockRepairTest::repairIsWrittenAndReadBack() {
     QCOMPARE(view.year, QStringLiteral("2010"));
     rig.repair().cmdExit_Click();
     QCOMPARE(rig.state(3), int(moduleApplicationRunning));
+}
+
+void HwInfoBlockRepairTest::windowOpenedAgainStartsAsDesigned() {
+    RepairRig rig;
+    rig.addTemplate(QStringLiteral("07"));
+    QVERIFY(rig.connect({3}));
+    rig.choose(3);
+    rig.setInputs(QStringLiteral("4711"), QStringLiteral("5"), QStringLiteral("2010"));
+    rig.bus.dialogs.answer(BoxAnswer::Ok);
+    rig.repair().cmdDownload_Click();
+    QCOMPARE(rig.repair().view().serialColour, kLightGreen);
+    rig.repair().cmdExit_Click();
+
+    rig.window.mnuRepairHWInfoBlock_Click();
+    const HwInfoBlockRepairView& view = rig.repair().view();
+    QCOMPARE(view.serial, QStringLiteral("---"));
+    QCOMPARE(view.week, QStringLiteral("01"));
+    QCOMPARE(view.year, QStringLiteral("1980"));
+    QCOMPARE(view.serialColour, 0xFFFFFF);
+    QCOMPARE(view.moduleIndex, -1);
+    QCOMPARE(view.versionIndex, 0);
+    QCOMPARE(view.enabled, onlyModuleAndExit());
+    QCOMPARE(rig.repair().infoBlock(), paddedHwInfoBlock({}));
+    HwInfoBlockRepairForm* form = rig.repair().form();
+    QVERIFY(form && form->isVisible());
+    QVERIFY(form->cmbModuleNum->isEnabled());
+    QCOMPARE(form->txtHWSerial->text(), QStringLiteral("---"));
+    QCOMPARE(serialLook(*form).back, QColor(Qt::white));
+    QTRY_COMPARE(QApplication::activeWindow(), form);
+
+    // It works again: the next module is read and repaired.
+    rig.choose(3);
+    QCOMPARE(view.serial, QStringLiteral("4711"));
+    QCOMPARE(view.enabled, allEnabled());
 }
 
 void HwInfoBlockRepairTest::stuckStatusEndsTheWaitAfterFifteenSeconds_data() {
@@ -363,8 +398,7 @@ void HwInfoBlockRepairTest::lostChannelStopsTheRepair() {
              qPrintable(QString::number(rig.bus.time.nowMs() - start)));
     QStringList boxes = rig.boxes();
     boxes.removeAll(QStringLiteral("Do you want do download the info block?"));
-    QVERIFY2(boxes.size() <= 1 && (boxes.isEmpty() || boxes.first().endsWith(lost)),
-             qPrintable(boxes.join(u'|')));
+    QVERIFY2(boxes.size() == 1 && boxes.first().contains(lost), qPrintable(boxes.join(u'|')));
     const QStringList log = rig.window.messages().lines().mid(logFrom);
     QVERIFY2(log.contains(QStringLiteral("   Repair stopped: ") + lost + u'.'),
              qPrintable(log.join(u'\n')));
@@ -594,8 +628,10 @@ void HwInfoBlockRepairTest::shutDownStartsTheHeldModuleBeforeTheLogOff() {
     QCOMPARE(rig.module(3).mode(), sim::Mode::Bootloader);
     rig.window.mnuExit_Click();
 
-    // Started again while the bus was still open.
+    // Started again while the bus was still open, before Exit asks about modules left in
+    // their bootloader: it asks nothing.
     QVERIFY(rig.window.programEnded());
+    QVERIFY2(rig.boxes().isEmpty(), qPrintable(rig.boxes().join(u'|')));
     QVERIFY(!rig.repair().loaded());
     QCOMPARE(rig.module(3).mode(), sim::Mode::Application);
     // A module found in its bootloader is left there.

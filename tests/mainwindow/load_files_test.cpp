@@ -70,6 +70,8 @@ private slots:
     void checkResetsTheBoxesFirst();
     void noRowForTheTypeLogsOneErrorLine();
     void quietCheckLogsOnlyMissingFiles();
+    void fileThatCannotBeLoadedIsToldWithWhy_data();
+    void fileThatCannotBeLoadedIsToldWithWhy();
     void directoryGetsItsSeparatorThenIsChecked();
     void missingOrEmptyDirectoryDisablesSections_data();
     void missingOrEmptyDirectoryDisablesSections();
@@ -143,8 +145,9 @@ void LoadFilesTest::rowsResolveToTheirSectionBoxes() {
 void LoadFilesTest::foundFileShowsItsDateAndTime() {
     ScriptedDialogs dialogs;
     LoadFileRig rig({{"PXU", 6, "PXU_APPL.S19"}});
-    const QString file = rig.workspace.writeFile(QStringLiteral("PXU_APPL.S19"), "S0030000FC\n",
-                                                 QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)));
+    const QString file =
+        rig.workspace.writeFile(QStringLiteral("PXU_APPL.S19"), "S1041000AA41\nS9030000FC\n",
+                                QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9)));
     rig.files.g_checkFileExist(QStringLiteral("PXU"), false);
     QCOMPARE(rig.files.boxes(0).version, QStringLiteral("Mar 07 2024"));
     QCOMPARE(rig.files.boxes(0).build, QStringLiteral("14:05:09"));
@@ -206,6 +209,33 @@ void LoadFilesTest::quietCheckLogsOnlyMissingFiles() {
     QCOMPARE(rig.log,
              QStringList{QStringLiteral("   Section DataCont.: File ") +
                          rig.path(QStringLiteral("PXU_DATA.S19")) + QStringLiteral(" not found!")});
+}
+
+void LoadFilesTest::fileThatCannotBeLoadedIsToldWithWhy_data() {
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("check") << false;
+    QTest::newRow("quiet check") << true;
+}
+
+void LoadFilesTest::fileThatCannotBeLoadedIsToldWithWhy() {
+    QFETCH(bool, quiet);
+    ScriptedDialogs dialogs;
+    LoadFileRig rig({{"PXU", 6, "PXU_APPL.S19"}, {"PXU", 4, "PXU_DATA.S19"}});
+    const QString text = rig.workspace.writeFile(QStringLiteral("PXU_APPL.S19"), "Notes\n");
+    const QString cut = rig.workspace.writeFile(QStringLiteral("PXU_DATA.S19"), "S1041000AA41\n");
+    rig.files.g_checkFileExist(QStringLiteral("PXU"), quiet);
+    // In the order of their sections.
+    const QStringList told{
+        QStringLiteral("   Section DataCont.: File ") + cut +
+            QStringLiteral(" cannot be loaded: terminator record (S7, S8 or S9) expected, found "
+                           "the end of the file after 1 lines"),
+        QStringLiteral("   Section Application: File ") + text +
+            QStringLiteral(" cannot be loaded: line 1: 'S' expected at column 1, found character "
+                           "0x4E")};
+    QCOMPARE(quiet ? rig.log : rig.log.mid(1, 2), told);
+    // The box shows the file all the same: the download tells the same when it is ticked.
+    QCOMPARE(rig.files.boxes(sectionBoxAppl).emhPath, text);
+    QVERIFY(rig.files.loadFileFound(sectionBoxAppl));
 }
 
 void LoadFilesTest::directoryGetsItsSeparatorThenIsChecked() {

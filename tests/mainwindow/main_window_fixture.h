@@ -34,8 +34,9 @@ public:
     // the installation folder of a run whose templates, beside it, stay in the workspace.
     // Empty on failure.
     QString configFolder(const QString& name) const;
-    // Writes a file (folders made as needed) and gives it the modification time.
-    QString writeFile(const QString& name, const QByteArray& content = "S0030000FC\n",
+    // Writes a file (folders made as needed) and gives it the modification time; by
+    // default an S-record file of one byte.
+    QString writeFile(const QString& name, const QByteArray& content = "S1041000AA41\nS9030000FC\n",
                       const QDateTime& modified = {});
     // Where the program's own, the default and the "/IDE" folders lie.
     StartFolders folders() const;

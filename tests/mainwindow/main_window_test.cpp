@@ -4,9 +4,12 @@
 #include "core/config_items.h"
 #include "core/message_list_view.h"
 #include "core/program_info.h"
+#include "dc_fixture.h"
 #include "dcbuilder/dc_builder.h"
 #include "dcbuilder/dc_reconstruction.h"
 #include "dcbuilder/dc_tools.h"
+#include "dcdatabase/edit_dc.h"
+#include "dcdatabase/edit_dc_form.h"
 #include "main_window_fixture.h"
 #include "mainwindow/main_window_form.h"
 #include "support/newest_line.h"
@@ -15,8 +18,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 
@@ -40,9 +45,11 @@ private slots:
     void restoredSelectionTicksOnlyConnectedModules();
     void templateAndReconstructionAreReachedFromTheToolsMenu();
     void buildDataContainerOpensTheBuilderOnTheLoadFileFolder();
+    void programEndSavesAnEntryLeftInTheTableEditor();
     void selectFileDirCancelChangesNothing();
     void selectFileDirStoresAndChecksTheFolder();
     void openReportWritesTheReportAndOpensIt();
+    void openInstructionOpensTheInstructionFile_data();
     void openInstructionOpensTheInstructionFile();
     void startApplicationLocksWithAbortStartBootloaderWithout_data();
     void startApplicationLocksWithAbortStartBootloaderWithout();
@@ -176,8 +183,12 @@ void MainWindowTest::templateAndReconstructionAreReachedFromTheToolsMenu() {
         QFile::exists(workspace.path(QStringLiteral("PXU_Templates/DC_Template_Build_041.mdb"))));
     const QStringList lines = program.window.messages().lines();
     QVERIFY(lines.first().startsWith(QStringLiteral("CREATE DC TEMPLATE ---")));
-    QCOMPARE(lines.mid(1, 3), (QStringList{"Creating DataContainer Template from File: ", plant,
-                                           "DataContainer Template created for Build No: 041"}));
+    // The sample's version 001 is of the old schema: the template is of the program's.
+    QCOMPARE(lines.mid(1, 4),
+             (QStringList{"Creating DataContainer Template from File: ", plant,
+                          "The template is brought from the schema 0.0.0 of the file to the "
+                          "program's schema 2.0.2; the file stays as it is.",
+                          "DataContainer Template created for Build No: 041"}));
 
     program.window.mnuReconstructDC_Click();
     DcReconstruction& reconstruction = frmDcReconstruction();
@@ -198,9 +209,10 @@ void MainWindowTest::buildDataContainerOpensTheBuilderOnTheLoadFileFolder() {
     QVERIFY(program.start());
     dialogs.clear();
     program.window.mnuBuildDC_Click();
-    QCOMPARE(dialogs.texts(),
-             QStringList{"DataContainer " + workspace.path("DORN Update Tool-PXU-DC-???.mdb") +
-                         " not available!"});
+    QCOMPARE(dialogs.texts().size(), 1);
+    QVERIFY(dialogs.texts()[0].startsWith("DataContainer " +
+                                          workspace.path("DORN Update Tool-PXU-DC-???.mdb") +
+                                          " not available!\r\n"));
     QVERIFY(!frmDcBuilder().isLoaded());
 
     const QString first = workspace.copyFile(QStringLiteral(PXU_SAMPLE_PLANT_DB),
@@ -215,6 +227,50 @@ void MainWindowTest::buildDataContainerOpensTheBuilderOnTheLoadFileFolder() {
     // The shut-down closes the builder, which saves the updated working copy.
     program.window.mnuExit_Click();
     QVERIFY(QFile::exists(workspace.path("DORN Update Tool-PXU-DC-002.mdb")));
+}
+
+void MainWindowTest::programEndSavesAnEntryLeftInTheTableEditor() {
+    ScriptedDialogs dialogs;
+    Workspace workspace;
+    Program program(workspace, {"/noCan"});
+    QVERIFY(program.start());
+    QVERIFY(!workspace
+                 .copyFile(QStringLiteral(PXU_SAMPLE_PLANT_DB),
+                           QStringLiteral("DORN Update Tool-PXU-DC-001.mdb"))
+                 .isEmpty());
+    // Brought to the program's schema as 002; the builder opens again on it unchanged.
+    program.window.mnuBuildDC_Click();
+    DcBuilder& builder = frmDcBuilder();
+    builder.cmdExit_Click();
+    program.window.mnuBuildDC_Click();
+    QVERIFY(builder.isLoaded());
+    QVERIFY(!builder.dcChanged());
+    dialogs.clear();
+    dialogs.whileShown([&] {
+        EditDc& editor = frmEditDC();
+        editor.cboCrcGroup_Click(int(editor.view().cboCrcGroup.size()) - 1); // --ALL--
+        dc::EditDcGrid& grid = editor.tdbDcEnums();
+        int row = 0;
+        while (row < grid.rowCount() &&
+               grid.FormatText(row, grid.columnOf(QStringLiteral("Name"))) != "PAR_RATED_SPEED")
+            ++row;
+        QTableView* view = editor.form()->tdbDcEnums;
+        view->setFocus();
+        view->setCurrentIndex(grid.index(row, grid.columnOf(QStringLiteral("Value"))));
+        QTest::keyClick(view, '7'); // opens the cell's editor
+        auto* cellEditor = view->viewport()->findChild<QLineEdit*>();
+        QVERIFY(cellEditor);
+        QTest::keyClicks(cellEditor, QStringLiteral("77")); // no Return
+        // The program ends with the editor open over the builder.
+        program.window.mnuExit_Click();
+    });
+    builder.cmdEdit_Click(0);
+    QVERIFY(!builder.isLoaded());
+    QVERIFY2(dialogs.texts().isEmpty(), qPrintable(dialogs.texts().join(u'|')));
+    const QString saved = workspace.path(QStringLiteral("DORN Update Tool-PXU-DC-003.mdb"));
+    QVERIFY(QFile::exists(saved));
+    QCOMPARE(queryValue(saved, "SELECT value FROM dcEnums WHERE name = 'PAR_RATED_SPEED'").toInt(),
+             777);
 }
 
 void MainWindowTest::selectFileDirCancelChangesNothing() {
@@ -265,18 +321,35 @@ void MainWindowTest::openReportWritesTheReportAndOpensIt() {
     QCOMPARE(desktop.urls(), QList<QUrl>{QUrl::fromLocalFile(report)});
 }
 
+void MainWindowTest::openInstructionOpensTheInstructionFile_data() {
+    QTest::addColumn<bool>("present");
+    QTest::newRow("there: opened") << true;
+    QTest::newRow("missing: told as missing") << false;
+}
+
 void MainWindowTest::openInstructionOpensTheInstructionFile() {
+    QFETCH(bool, present);
     ScriptedDialogs dialogs;
     RecordingDesktop desktop;
     Workspace workspace;
     Program program(workspace, {"/noCan"});
     QVERIFY(program.start());
+    const QString instruction = QDir(programFolder()).filePath(QStringLiteral("Instruction.txt"));
+    if (present)
+        QVERIFY(!workspace.writeFile(QStringLiteral("Instruction.txt"), "Call the office.\r\n")
+                     .isEmpty());
+    QCOMPARE(QFileInfo(instruction).isFile(), present);
     program.face.m_reportLines[0] = QStringLiteral("start");
     program.face.setOpenReport(true, QStringLiteral("Open Instruction"));
     program.window.cmdOpenReport_Click();
-    QCOMPARE(desktop.urls(),
-             QList<QUrl>{QUrl::fromLocalFile(
-                 QDir(programFolder()).filePath(QStringLiteral("Instruction.txt")))});
+    if (present) {
+        QCOMPARE(desktop.urls(), QList<QUrl>{QUrl::fromLocalFile(instruction)});
+        QVERIFY(dialogs.texts().isEmpty());
+    } else {
+        QVERIFY(desktop.urls().isEmpty());
+        QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("The file does not exist:\r\n") +
+                                              QDir::toNativeSeparators(instruction)});
+    }
     QVERIFY(!program.face.m_reportWritten);
     QVERIFY(!QFile::exists(workspace.path(QStringLiteral("DORN Update Tool Report.txt"))));
 }

@@ -178,6 +178,21 @@ void ModuleOverviewTest::cylinderIsTheReferenceAndDifferencesAreMarked() {
     QVERIFY(report[7].startsWith(QStringLiteral("   Bootloader 1    44    BL1_V031  *3.10     ")));
     QVERIFY(!report[3].contains(QLatin1Char('*') + QStringLiteral("ZENT")));
     QCOMPARE(report[3].count(QLatin1Char('*')), 3); // "***" of the block CRC only
+    // Each mark says which module differs, in the report and on the grid's cell.
+    QCOMPARE(overview.differingModules(2, 6), QList<int>{7});
+    QVERIFY(overview.differingModules(0, 2).isEmpty());
+    const QStringList lines = rig.window.messages().lines();
+    const qsizetype table = lines.indexOf(report[8]);
+    QStringList told;
+    for (qsizetype i = table + 1; i < lines.size() && !isRule(lines[i]); ++i)
+        told << lines[i];
+    QCOMPARE(told, (QStringList{"   FPGA / Code Length: not equal on PXU 7 (reference PXU 3)",
+                                "   FPGA / Code CRC: not equal on PXU 7 (reference PXU 3)",
+                                "   Bootloader 1 / Version: not equal on PXU 7 (reference PXU 3)",
+                                "   Hardware / Date: not equal on PXU 7 (reference PXU 3)"}));
+    QCOMPARE(grid.data(grid.index(2, 6), Qt::ToolTipRole).toString(),
+             QStringLiteral("not equal on PXU 7 (reference PXU 3)"));
+    QVERIFY(grid.data(grid.index(0, 2), Qt::ToolTipRole).toString().isEmpty());
 
     for (int m : {0, 3, 7})
         QCOMPARE(rig.state(m), int(moduleApplicationRunning));
@@ -397,6 +412,13 @@ void ModuleOverviewTest::unreadableModuleIsLoggedAndLeftEmpty() {
     QCOMPARE(overview.referenceModule(), 2);
     QCOMPARE(overview.grid().text(1, 2), QStringLiteral("DC_V0001"));
     QVERIFY(!overview.cellEqual(1, 2)); // module 7 has nothing there
+    // Its marks are told in one line, not one line for each value.
+    const QStringList lines = rig.window.messages().lines();
+    QVERIFY(lines.contains(QStringLiteral("   PXU 7: nothing read, every value not equal")));
+    QVERIFY(!lines.contains(
+        QStringLiteral("   Data Container / Name: not equal on PXU 7 (reference PXU 2)")));
+    QCOMPARE(overview.grid().data(overview.grid().index(1, 2), Qt::ToolTipRole).toString(),
+             QStringLiteral("not equal on PXU 7 (reference PXU 2)"));
     for (int m : {2, 3, 7})
         QCOMPARE(rig.state(m), int(moduleApplicationRunning));
 }
@@ -466,10 +488,9 @@ void ModuleOverviewTest::lostChannelStopsTheOverview() {
     // The stop line alone says why: no line blames the bootloader or a module.
     QVERIFY2(log.filter(QStringLiteral("Error: ")).isEmpty(), qPrintable(log.join(u'\n')));
     QVERIFY(!frmModuleOverview().loaded());
-    // The bootloader question is a window of its own, no box.
+    // The bootloader question is a window of its own, no box; the loss shows one.
     const QStringList boxes = rig.bus.dialogs.texts();
-    QVERIFY2(boxes.size() <= 1 && (boxes.isEmpty() || boxes.first().endsWith(lost)),
-             qPrintable(boxes.join(u'|')));
+    QVERIFY2(boxes.size() == 1 && boxes.first().contains(lost), qPrintable(boxes.join(u'|')));
     QVERIFY(!rig.window.lock().operationMode());
     if (mBus) {
         modAutoDownload::g_initialise();

@@ -103,6 +103,22 @@ void SelectionTest::moduleRulesKeepTheAllBoxInStep_data() {
         s.clickAllModules();
     }) << "111000000000000"
                                                          << "111000000000000" << 1;
+    QTest::newRow("spare ticked alone, then the cylinders come: grey") << Step([](Selection& s) {
+        for (int m = 1; m < kModuleCount; ++m)
+            s.setProgramEnabled(m, false);
+        s.clickProgram(0);
+        QCOMPARE(s.allModules().value, 1);
+        s.setProgramEnabled(1, true);
+        s.setProgramEnabled(2, true);
+    }) << "100000000000000"
+                                                                       << "111000000000000" << 2;
+    QTest::newRow("spare ticked, the cylinders go: ticked") << Step([](Selection& s) {
+        s.clickProgram(0);
+        QCOMPARE(s.allModules().value, 2);
+        for (int m = 1; m < kModuleCount; ++m)
+            s.setProgramEnabled(m, false);
+    }) << "100000000000000"
+                                                            << "100000000000000" << 1;
     QTest::newRow("all unticks connected modules") << Step([](Selection& s) {
         runApplication(s, {0, 1});
         s.clickAllModules();

@@ -19,6 +19,7 @@ import xlwt
 from xlwt import Cell, Workbook
 
 STRING, CONTINUE, FILEPASS, BOF = 0x0207, 0x003C, 0x002F, 0x0809
+BOUNDSHEET, MULRK, EOF = 0x0085, 0x00BD, 0x000A
 MAX_RECORD = 8224  # the largest record of the format; longer texts run on in CONTINUE records
 
 # (row, column) -> (kind, value) of the formulas whose last value is stored.
@@ -232,10 +233,11 @@ def with_record_after_bof(path, data):
     plain_book(data).save(path)
 
 
-def in_mini_stream(path):
-    """xlwt's workbook stream as it is (under 4096 bytes, which xlwt pads away) in a compound
-    file that keeps it in its mini stream, as writers of small files do."""
-    stream = plain_book().get_biff_data()
+def in_mini_stream(path, stream=None):
+    """A workbook stream (xlwt's, as it is, under 4096 bytes, which xlwt pads away) in a
+    compound file that keeps it in its mini stream, as writers of small files do."""
+    if stream is None:
+        stream = plain_book().get_biff_data()
     assert len(stream) < 4096
     end, free, fat_sector, none = 0xFFFFFFFE, 0xFFFFFFFF, 0xFFFFFFFD, 0xFFFFFFFF
     mini = stream + bytes(-len(stream) % 64)
@@ -262,6 +264,33 @@ def in_mini_stream(path):
               struct.pack('<109I', *([0] + [free] * 108)))
     with open(path, 'wb') as out:
         out.write(header + table(fat) + directory + table(mini_fat) + data)
+
+
+def nested_sheets(path, sheets, cells, innermost_first):
+    """Worksheets whose first records lie one inside the other: each sheet's BOF record holds
+    those of the sheets after it as its data, so that every sheet, read as its own, goes on
+    into the one set of cells after them (rows of numbers, 256 to a row). Such files once made
+    the reader hold their cells once for each sheet."""
+    globals_ = record(BOF, struct.pack('<HH', 0x0600, 0x0005) + bytes(12))
+    entries = []
+    for n in range(sheets):
+        entries.append(len(globals_) + 4)
+        name = str(n + 1).encode('latin-1')
+        globals_ += record(BOUNDSHEET, struct.pack('<IBBBB', 0, 0, 0, len(name), 0) + name)
+    globals_ = bytearray(globals_ + record(EOF, b''))
+    bof = struct.pack('<HH', 0x0600, 0x0010) + bytes(12)
+    firsts = b''
+    for n in range(sheets):
+        inner = sheets - 1 - n
+        firsts += struct.pack('<HH', BOF, inner * 4 + len(bof))
+        at = entries[inner if innermost_first else n]
+        globals_[at:at + 4] = struct.pack('<I', len(globals_) + 4 * n)
+    rows = b''
+    for row, start in enumerate(range(0, cells, 256)):
+        count = min(256, cells - start)
+        run = b''.join(struct.pack('<HI', 0, (start + c) << 2 | 2) for c in range(count))
+        rows += record(MULRK, struct.pack('<HH', row, 0) + run + struct.pack('<H', count - 1))
+    in_mini_stream(path, bytes(globals_) + firsts + bof + rows + record(EOF, b''))
 
 
 def older_format(path):
@@ -296,6 +325,9 @@ def main():
     older_format(os.path.join(folder, 'biff5.xls'))
     with_record_after_bof(os.path.join(folder, 'plain.xls'), b'')
     in_mini_stream(os.path.join(folder, 'mini_stream.xls'))
+    # Hostile files, also seeds of the .xls fuzz target: sheets in one another.
+    nested_sheets(os.path.join(folder, 'nested_outer_first.xls'), 20, 300, False)
+    nested_sheets(os.path.join(folder, 'nested_inner_first.xls'), 20, 300, True)
 
 
 if __name__ == '__main__':

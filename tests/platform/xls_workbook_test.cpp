@@ -1,6 +1,7 @@
 #include "platform/xlsx/biff_cells.h"
 #include "platform/xlsx/cell_reference.h"
 #include "platform/xlsx/workbook.h"
+#include "support/biff_stream.h"
 #include "support/xlwt_workbooks.h"
 
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <QtTest>
 
 using namespace pxu::xlsx;
+using namespace pxu::test;
+
+Q_DECLARE_METATYPE(pxu::test::SheetOrder)
 
 namespace {
 
@@ -52,36 +56,19 @@ QByteArray renamed(QByteArray bytes, const QString& name) {
     return bytes;
 }
 
-// Records of a workbook stream, made here where xlwt writes none of their kind.
-QByteArray record(quint16 type, const QByteArray& data) {
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(type, bytes.data());
-    qToLittleEndian(quint16(data.size()), bytes.data() + 2);
-    return bytes + data;
-}
-QByteArray words(std::initializer_list<quint32> values, int width) {
-    QByteArray bytes;
-    for (const quint32 value : values) {
-        QByteArray word(width, '\0');
-        width == 2 ? qToLittleEndian(quint16(value), word.data())
-                   : qToLittleEndian(value, word.data());
-        bytes += word;
-    }
-    return bytes;
-}
 // The globals of a workbook whose worksheets of these (two-letter) names all begin right after
 // them, and the first record of such a sheet.
 std::pair<QByteArray, QByteArray> workbookRecords(std::initializer_list<const char*> names) {
-    QByteArray globals = record(0x0809, words({0x0600, 0x0005}, 2) + QByteArray(12, '\0'));
+    QByteArray globals = biffRecord(0x0809, biffWords({0x0600, 0x0005}, 2) + QByteArray(12, '\0'));
     QList<qsizetype> entries;
     for (const char* name : names) {
         entries << globals.size();
-        globals += record(0x0085, QByteArray(4, '\0') + QByteArray("\0\0\2\0", 4) + name);
+        globals += biffRecord(0x0085, QByteArray(4, '\0') + QByteArray("\0\0\2\0", 4) + name);
     }
-    globals += record(0x000A, {});
+    globals += biffRecord(0x000A, {});
     for (const qsizetype entry : entries)
         putU32(globals, entry + 4, quint32(globals.size()));
-    return {globals, record(0x0809, words({0x0600, 0x0010}, 2) + QByteArray(12, '\0'))};
+    return {globals, biffRecord(0x0809, biffWords({0x0600, 0x0010}, 2) + QByteArray(12, '\0'))};
 }
 
 } // namespace
@@ -101,14 +88,32 @@ private slots:
     void formatIsToldByTheContentNotTheName();
     void numbersPackedForARunOfCellsAreRead();
     void textsInTheCellsOwnRecordsAreRead();
-    void sheetsThatShareTheirPlaceAreRefused();
+    void sheetsThatShareTheirRecordsAreRefused_data();
+    void sheetsThatShareTheirRecordsAreRefused();
+    void sheetsListedOutOfTheirOrderAreRead();
+    void sheetsInOneAnotherAreRefusedHavingReadEachRecordOnce_data();
+    void sheetsInOneAnotherAreRefusedHavingReadEachRecordOnce();
+    void workbookOfMoreCellsThanItMayHoldIsRefused();
+    void olderFormatsAreToldAsOlderAlsoWithoutACompoundFile_data();
+    void olderFormatsAreToldAsOlderAlsoWithoutACompoundFile();
     void refusesWorkbooksItCannotRead_data();
     void refusesWorkbooksItCannotRead();
 
 private:
+    // A file "list.xls" of that content.
+    QString saved(const QByteArray& content);
+
     QTemporaryDir m_dir;
     Workbook m_signals;
 };
+
+QString XlsWorkbookTest::saved(const QByteArray& content) {
+    const QString path = m_dir.filePath(QStringLiteral("list.xls"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
 
 void XlsWorkbookTest::initTestCase() {
     if (PXU_HAVE_XLWT)
@@ -301,11 +306,11 @@ void XlsWorkbookTest::numbersPackedForARunOfCellsAreRead() {
     const auto [globals, sheetBof] = workbookRecords({"S1"});
     // Row 4 from column B: 7 whole, 1.5 as a double's upper half, 12.34 in hundredths, and
     // a double's upper half in hundredths (1234.5 / 100).
-    const QByteArray run = words({3, 1}, 2) + words({0}, 2) + words({7 << 2 | 2}, 4) +
-                           words({0}, 2) + words({0x3FF80000}, 4) + words({0}, 2) +
-                           words({1234 << 2 | 3}, 4) + words({0}, 2) + words({0x40934A01}, 4) +
-                           words({4}, 2);
-    const QByteArray stream = globals + sheetBof + record(0x00BD, run) + record(0x000A, {});
+    const QByteArray run = biffWords({3, 1}, 2) + biffWords({0}, 2) + biffWords({7 << 2 | 2}, 4) +
+                           biffWords({0}, 2) + biffWords({0x3FF80000}, 4) + biffWords({0}, 2) +
+                           biffWords({1234 << 2 | 3}, 4) + biffWords({0}, 2) +
+                           biffWords({0x40934A01}, 4) + biffWords({4}, 2);
+    const QByteArray stream = globals + sheetBof + biffRecord(0x00BD, run) + biffRecord(0x000A, {});
 
     BiffCellScan scan;
     QCOMPARE(scan.read(stream), BiffCellScan::Result::Read);
@@ -324,15 +329,17 @@ void XlsWorkbookTest::numbersPackedForARunOfCellsAreRead() {
 // programs write them: one byte or two a character, a text with its formatting runs after it.
 void XlsWorkbookTest::textsInTheCellsOwnRecordsAreRead() {
     const auto [globals, sheetBof] = workbookRecords({"S1"});
-    const QByteArray narrow = words({0, 0, 0}, 2) + words({4}, 2) + QByteArray("\0name", 5);
+    const QByteArray narrow = biffWords({0, 0, 0}, 2) + biffWords({4}, 2) + QByteArray("\0name", 5);
     const QString heart = QStringLiteral("Zähler ♥");
-    QByteArray wide = words({1, 0, 0}, 2) + words({quint32(heart.size())}, 2) + '\1';
+    QByteArray wide = biffWords({1, 0, 0}, 2) + biffWords({quint32(heart.size())}, 2) + '\1';
     for (const QChar c : heart)
-        wide += words({c.unicode()}, 2);
-    const QByteArray rich = words({1, 1, 0}, 2) + words({11}, 2) + QByteArray("\0rated speed", 12) +
-                            words({2}, 2) + words({0, 1, 6, 0}, 2);
-    const QByteArray stream = globals + sheetBof + record(0x0204, narrow) + record(0x0204, wide) +
-                              record(0x00D6, rich) + record(0x000A, {});
+        wide += biffWords({c.unicode()}, 2);
+    const QByteArray rich = biffWords({1, 1, 0}, 2) + biffWords({11}, 2) +
+                            QByteArray("\0rated speed", 12) + biffWords({2}, 2) +
+                            biffWords({0, 1, 6, 0}, 2);
+    const QByteArray stream = globals + sheetBof + biffRecord(0x0204, narrow) +
+                              biffRecord(0x0204, wide) + biffRecord(0x00D6, rich) +
+                              biffRecord(0x000A, {});
 
     BiffCellScan scan;
     QCOMPARE(scan.read(stream), BiffCellScan::Result::Read);
@@ -343,14 +350,147 @@ void XlsWorkbookTest::textsInTheCellsOwnRecordsAreRead() {
 }
 
 // Read once for each, one sheet's cells would fill memory many times over what the file holds.
-void XlsWorkbookTest::sheetsThatShareTheirPlaceAreRefused() {
-    const auto [globals, sheetBof] = workbookRecords({"S1", "S2"});
-    const QByteArray cell = record(0x027E, words({0, 0, 0}, 2) + words({7 << 2 | 2}, 4));
-    const QByteArray stream = globals + sheetBof + cell + record(0x000A, {});
+void XlsWorkbookTest::sheetsThatShareTheirRecordsAreRefused_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("problem");
+
+    const QByteArray cell =
+        biffRecord(0x027E, biffWords({0, 0, 0}, 2) + biffWords({7 << 2 | 2}, 4));
+    const QByteArray end = biffRecord(0x000A, {});
+    auto [globals, sheetBof] = workbookRecords({"S1", "S2"});
+    QTest::newRow("two sheets at one place")
+        << globals + sheetBof + cell + end << QStringLiteral("sheets \"S1\" and \"S2\" overlap");
+    QTest::newRow("one inside the other, the outer listed first")
+        << nestedSheetsStream(3, 10, SheetOrder::OutermostFirst)
+        << QStringLiteral("sheets \"1\" and \"2\" overlap");
+    QTest::newRow("one inside the other, the inner listed first")
+        << nestedSheetsStream(3, 10, SheetOrder::InnermostFirst)
+        << QStringLiteral("sheets \"1\" and \"2\" overlap");
+
+    // S1 begins within a text of S2, with a first record that ends where the text does: read
+    // on its own, S2 would go on into the cell that S1 read before.
+    const QByteArray text = biffWords({1, 0, 0}, 2) + biffWords({20}, 2) + '\0' + sheetBof;
+    QByteArray stream = globals + sheetBof + biffRecord(0x0204, text) + cell + end;
+    const qsizetype entries = 20 + 4; // the workbook's first record, then each entry's place
+    putU32(stream, entries, quint32(globals.size() + sheetBof.size() + 4 + 9));
+    QTest::newRow("a sheet within a text of another, listed first")
+        << stream << QStringLiteral("sheets \"S1\" and \"S2\" overlap");
+    stream = globals + sheetBof + cell + end;
+    putU32(stream, entries + 14, 0);
+    QTest::newRow("a sheet at the workbook's own first record")
+        << stream << QStringLiteral("sheet \"S2\" overlaps the workbook's list of sheets");
+}
+
+void XlsWorkbookTest::sheetsThatShareTheirRecordsAreRefused() {
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, problem);
 
     BiffCellScan scan;
     QCOMPARE(scan.read(stream), BiffCellScan::Result::Damaged);
-    QCOMPARE(scan.problem(), QStringLiteral("sheets \"S1\" and \"S2\" begin at one place"));
+    QCOMPARE(scan.problem(), problem);
+    QVERIFY(scan.recordsRead() <= stream.size() / 4);
+}
+
+void XlsWorkbookTest::sheetsListedOutOfTheirOrderAreRead() {
+    const auto [globals, sheetBof] = workbookRecords({"S1", "S2"});
+    auto cell = [](quint32 value) {
+        return biffRecord(0x027E, biffWords({0, 0, 0}, 2) + biffWords({value << 2 | 2}, 4));
+    };
+    const QByteArray first = sheetBof + cell(1) + biffRecord(0x000A, {});
+    QByteArray stream = globals + first + sheetBof + cell(2) + biffRecord(0x000A, {});
+    putU32(stream, 20 + 4, quint32(globals.size() + first.size()));
+
+    BiffCellScan scan;
+    QCOMPARE(scan.read(stream), BiffCellScan::Result::Read);
+    QCOMPARE(scan.sheets().size(), 2);
+    QCOMPARE(scan.sheets()[0].cells[0].text, QStringLiteral("2"));
+    QCOMPARE(scan.sheets()[1].cells[0].text, QStringLiteral("1"));
+    QCOMPARE(scan.cellsRead(), 2);
+}
+
+void XlsWorkbookTest::sheetsInOneAnotherAreRefusedHavingReadEachRecordOnce_data() {
+    QTest::addColumn<int>("sheets");
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<SheetOrder>("order");
+
+    QTest::newRow("1000 sheets of 10952 cells, the outer listed first")
+        << 1000 << 10952 << SheetOrder::OutermostFirst;
+    QTest::newRow("1000 sheets of 10952 cells, the inner listed first")
+        << 1000 << 10952 << SheetOrder::InnermostFirst;
+    QTest::newRow("2000 sheets of 16384 cells, the inner listed first")
+        << 2000 << 16384 << SheetOrder::InnermostFirst;
+}
+
+// Read sheet by sheet, each of these would hold every cell again: millions of cells from a
+// file of some hundred kilobytes.
+void XlsWorkbookTest::sheetsInOneAnotherAreRefusedHavingReadEachRecordOnce() {
+    QFETCH(int, sheets);
+    QFETCH(int, cells);
+    QFETCH(SheetOrder, order);
+
+    const QByteArray stream = nestedSheetsStream(sheets, cells, order);
+    const QString path = saved(compoundFileOf(stream));
+    Workbook workbook;
+    QVERIFY(!workbook.open(path));
+    QCOMPARE(workbook.lastError(),
+             QStringLiteral("\"%1\" is damaged: sheets \"1\" and \"2\" overlap").arg(path));
+
+    // What the reader held: no record read twice, no cell but those of the one sheet read
+    // whole, a few megabytes.
+    BiffCellScan scan;
+    QCOMPARE(scan.read(stream), BiffCellScan::Result::Damaged);
+    QVERIFY(scan.recordsRead() <= stream.size() / 4);
+    QCOMPARE(scan.cellsRead(), cells);
+}
+
+void XlsWorkbookTest::workbookOfMoreCellsThanItMayHoldIsRefused() {
+    const QByteArray stream =
+        nestedSheetsStream(1, int(kMaxWorkbookCells) + 1, SheetOrder::OutermostFirst);
+    BiffCellScan scan;
+    QCOMPARE(scan.read(stream), BiffCellScan::Result::Damaged);
+    QCOMPARE(scan.problem(),
+             QStringLiteral("its sheets hold more than %1 cells").arg(kMaxWorkbookCells));
+    QVERIFY(scan.cellsRead() <= kMaxWorkbookCells + 256); // stopped within a row
+}
+
+void XlsWorkbookTest::olderFormatsAreToldAsOlderAlsoWithoutACompoundFile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error"); // "%1" is the file's path
+
+    const QString older = QStringLiteral(
+        "\"%1\" is a workbook of the binary format before 1997 (BIFF5 or older), which cannot "
+        "be read: save it as .xlsx.");
+    // The first record (BOF) of each, then one cell and the last record.
+    auto stream = [](quint16 bof, std::initializer_list<quint32> data) {
+        return biffRecord(bof, biffWords(data, 2)) +
+               biffRecord(0x0203, biffWords({0, 0, 0}, 2) + QByteArray(8, '\0')) +
+               biffRecord(0x000A, {});
+    };
+    QTest::newRow("BIFF2 worksheet") << stream(0x0009, {0x0002, 0x0010}) << older;
+    QTest::newRow("BIFF2 chart") << stream(0x0009, {0x0002, 0x0020}) << older;
+    QTest::newRow("BIFF3 worksheet") << stream(0x0209, {0x0000, 0x0010, 0x0000}) << older;
+    QTest::newRow("BIFF3 macro sheet") << stream(0x0209, {0x0000, 0x0040, 0x0000}) << older;
+    QTest::newRow("BIFF4 worksheet") << stream(0x0409, {0x0000, 0x0010, 0x0000}) << older;
+    QTest::newRow("BIFF4 workbook") << stream(0x0409, {0x0000, 0x0100, 0x0000}) << older;
+    QTest::newRow("BIFF5 stream alone")
+        << stream(0x0809, {0x0500, 0x0005, 0x0000, 0x0000}) << older;
+    QTest::newRow("BIFF4 in a compound file")
+        << compoundFileOf(stream(0x0409, {0x0000, 0x0100, 0x0000})) << older;
+
+    const QString none = QStringLiteral("\"%1\" is not an .xlsx or .xls workbook.");
+    QTest::newRow("BIFF8 stream alone") << stream(0x0809, {0x0600, 0x0005, 0x0000, 0x0000}) << none;
+    QTest::newRow("first record of no known kind") << stream(0x0009, {0x0002, 0x0011}) << none;
+    QTest::newRow("first record cut short") << stream(0x0009, {0x0002}) << none;
+}
+
+void XlsWorkbookTest::olderFormatsAreToldAsOlderAlsoWithoutACompoundFile() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+
+    const QString path = saved(content);
+    Workbook workbook;
+    QVERIFY(!workbook.open(path));
+    QCOMPARE(workbook.lastError(), error.arg(path));
 }
 
 void XlsWorkbookTest::refusesWorkbooksItCannotRead_data() {
@@ -369,6 +509,11 @@ void XlsWorkbookTest::refusesWorkbooksItCannotRead_data() {
         << renamed(plain, QStringLiteral("EncryptedPackage")) << encrypted;
     QTest::newRow("version 5 of the format") << bytesOf("biff5.xls") << older;
     QTest::newRow("stream of version 5") << renamed(plain, QStringLiteral("Book")) << older;
+    const QString nested = QStringLiteral("\"%1\" is damaged: sheets \"1\" and \"2\" overlap");
+    QTest::newRow("sheets in one another, the outer listed first")
+        << bytesOf("nested_outer_first.xls") << nested;
+    QTest::newRow("sheets in one another, the inner listed first")
+        << bytesOf("nested_inner_first.xls") << nested;
     QTest::newRow("no workbook stream") << renamed(plain, QStringLiteral("WordDocument"))
                                         << "\"%1\" is not an .xls workbook: it holds no workbook.";
 
@@ -424,12 +569,7 @@ void XlsWorkbookTest::refusesWorkbooksItCannotRead() {
     QFETCH(QByteArray, content);
     QFETCH(QString, error);
 
-    const QString path = m_dir.filePath(QStringLiteral("list.xls"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(content);
-    file.close();
-
+    const QString path = saved(content);
     Workbook workbook;
     QVERIFY(workbook.open(fixture("plain.xls")));
     QVERIFY(!workbook.open(path));

@@ -1,6 +1,7 @@
 #include "platform/xlsx/cell_reference.h"
 #include "platform/xlsx/workbook.h"
 #include "platform/xlsx/workbook_writer.h"
+#include "platform/xlsx/worksheet_reader.h"
 #include "platform/xlsx/zip_writer.h"
 
 #include <QFile>
@@ -23,6 +24,9 @@ private slots:
     void readsPartsWrittenOtherwise();
     void formulaSavedWithoutItsValueIsAnEmptyCell_data();
     void formulaSavedWithoutItsValueIsAnEmptyCell();
+    void dateCellsReadAsTheNumberOtherWritersStore_data();
+    void dateCellsReadAsTheNumberOtherWritersStore();
+    void sheetOfMoreCellsThanItMayHoldIsRefused();
     void refusesFilesThatAreNoReadableWorkbook_data();
     void refusesFilesThatAreNoReadableWorkbook();
     void cellReferencesCountColumnsPastZ_data();
@@ -344,6 +348,86 @@ void XlsxWorkbookTest::formulaSavedWithoutItsValueIsAnEmptyCell() {
     QCOMPARE(sheet->lastColumn(), 31);
 }
 
+void XlsxWorkbookTest::dateCellsReadAsTheNumberOtherWritersStore_data() {
+    QTest::addColumn<QString>("properties"); // of the workbook: its date system
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("text");
+
+    auto row = [](const char* name, const char* properties, const char* date, const char* text) {
+        QTest::newRow(name) << QString::fromLatin1(properties) << QString::fromLatin1(date)
+                            << QString::fromLatin1(text);
+    };
+    row("date and time in UTC", "", "2024-03-15T10:30:00.000Z", "45366.4375");
+    row("date alone", "", "2024-03-15", "45366");
+    row("time of day alone", "", "10:30:00", "0.4375");
+    row("time of day with its designator", "", "T10:30", "0.4375");
+    row("hours alone", "", "T10", "0.416666666666667");
+    row("basic format", "", "20240315T103000", "45366.4375");
+    row("seconds", "", "2026-01-05T12:30:15", "46027.5210069444");
+    row("fraction of a second after a comma", "", "10:30:00,5", "0.437505787037037");
+    row("fraction of a minute", "", "T10:30.5", "0.437847222222222");
+    row("zone passed over", "", "2024-03-15T10:30:00+02:00", "45366.4375");
+    row("zone of the basic format", "", "20240315T1030-0500", "45366.4375");
+    row("end of the day", "", "2024-03-15T24:00:00", "45367");
+    row("first day", "", "1900-01-01", "1");
+    row("last day before the day that never was", "", "1900-02-28", "59");
+    row("first day after it", "", "1900-03-01", "61");
+    row("day before the first stays text", "", "1899-12-31", "1899-12-31");
+    row("from 1904", "date1904=\"1\"", "2024-03-15T10:30:00.000Z", "43904.4375");
+    row("from 1904, said as true", "date1904=\"true\"", "2024-03-15", "43904");
+    row("first day from 1904", "date1904=\"1\"", "1904-01-01", "0");
+    row("time of day alone from 1904", "date1904=\"1\"", "10:30", "0.4375");
+    row("day before 1904 stays text", "date1904=\"1\"", "1903-12-31", "1903-12-31");
+    row("dates from 1900, said", "date1904=\"0\"", "2024-03-15", "45366");
+}
+
+// Beside each date cell a number cell holds the serial number, as most writers store dates.
+void XlsxWorkbookTest::dateCellsReadAsTheNumberOtherWritersStore() {
+    QFETCH(QString, properties);
+    QFETCH(QString, date);
+    QFETCH(QString, text);
+
+    WorkbookWriter writer;
+    writer.addSheet(QStringLiteral("dcEnums"));
+    writer.setPart(QStringLiteral("xl/workbook.xml"),
+                   QStringLiteral("<workbook xmlns=\"http://schemas.openxmlformats.org/"
+                                  "spreadsheetml/2006/main\" xmlns:r=\"http://schemas."
+                                  "openxmlformats.org/officeDocument/2006/relationships\">"
+                                  "<workbookPr %1/><sheets><sheet name=\"dcEnums\" sheetId=\"1\" "
+                                  "r:id=\"rId1\"/></sheets></workbook>")
+                       .arg(properties)
+                       .toUtf8());
+    const bool serial = text.front().isDigit() && !text.contains(u'-');
+    writer.setPart(QStringLiteral("xl/worksheets/sheet1.xml"),
+                   QStringLiteral("<worksheet xmlns=\"http://schemas.openxmlformats.org/"
+                                  "spreadsheetml/2006/main\"><sheetData><row r=\"1\">"
+                                  "<c r=\"A1\" t=\"d\"><v>%1</v></c>"
+                                  "<c r=\"B1\" s=\"1\"><v>%2</v></c></row></sheetData></worksheet>")
+                       .arg(date, serial ? text : QStringLiteral("0"))
+                       .toUtf8());
+
+    Workbook workbook;
+    QVERIFY2(workbook.open(save(writer)), qPrintable(workbook.lastError()));
+    const Worksheet* sheet = workbook.sheet(QStringLiteral("dcEnums"));
+    QCOMPARE(sheet->cellText(1, 1), text);
+    if (serial)
+        QCOMPARE(sheet->cellText(1, 2), text);
+}
+
+void XlsxWorkbookTest::sheetOfMoreCellsThanItMayHoldIsRefused() {
+    const QByteArray xml = "<worksheet><sheetData><row><c><v>1</v></c><c><v>2</v></c>"
+                           "<c><v>3</v></c></row></sheetData></worksheet>";
+    const QStringList strings;
+    Worksheet sheet;
+    QString error;
+    QVERIFY2(readWorksheet(xml, {strings, DateSystem::From1900, 3}, sheet, &error),
+             qPrintable(error));
+    Worksheet smaller;
+    QVERIFY(!readWorksheet(xml, {strings, DateSystem::From1900, 2}, smaller, &error));
+    QCOMPARE(error, QStringLiteral("line 1: the workbook's sheets hold more than %1 cells")
+                        .arg(kMaxWorkbookCells));
+}
+
 void XlsxWorkbookTest::refusesFilesThatAreNoReadableWorkbook_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content");
@@ -420,6 +504,14 @@ void XlsxWorkbookTest::refusesFilesThatAreNoReadableWorkbook_data() {
                     "</sheetData></worksheet>")
         << "\"%1\" is damaged: xl/worksheets/sheet1.xml, line 1: cell A1 holds \"1,5\", which is "
            "no number";
+    for (const char* date : {"2024-02-30", "2024-03-15T25:00", "15.03.2024", "1030", "10:30Z+"})
+        QTest::newRow(qPrintable(QStringLiteral("date that is none: ") + date))
+            << "list.xlsx"
+            << withPart("xl/worksheets/sheet1.xml",
+                        "<worksheet><sheetData><row><c r=\"A1\" t=\"d\"><v>" + QByteArray(date) +
+                            "</v></c></row></sheetData></worksheet>")
+            << "\"%1\" is damaged: xl/worksheets/sheet1.xml, line 1: cell A1 holds \"" +
+                   QString::fromLatin1(date) + "\", which is no date";
 }
 
 void XlsxWorkbookTest::refusesFilesThatAreNoReadableWorkbook() {

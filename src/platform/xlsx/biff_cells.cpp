@@ -5,8 +5,9 @@
 #include "biff_text.h"
 #include "cell_reference.h"
 #include "platform/text/number_text.h"
+#include "worksheet.h"
 
-#include <QHash>
+#include <QScopeGuard>
 #include <cstring>
 #include <optional>
 
@@ -66,21 +67,18 @@ BiffCellScan::Result BiffCellScan::read(const QByteArray& stream) {
     m_sheets.clear();
     m_sharedStrings.clear();
     m_problem.clear();
+    m_readParts.clear();
+    m_recordsRead = 0;
+    m_cellsRead = 0;
     QList<SheetEntry> entries;
     const Result globals = readGlobals(stream, entries);
     if (globals != Result::Read)
         return globals;
-    // A place read for two sheets would let a small file hold its cells many times over.
-    QHash<quint32, QString> sheetAt;
     for (const SheetEntry& entry : entries) {
         if (!entry.worksheet) {
             m_sheets.append({entry.name, {}});
             continue;
         }
-        if (const auto other = sheetAt.constFind(entry.position); other != sheetAt.cend())
-            return damaged(QStringLiteral("sheets \"%1\" and \"%2\" begin at one place")
-                               .arg(*other, entry.name));
-        sheetAt.insert(entry.position, entry.name);
         if (!readSheet(stream, entry))
             return Result::Damaged;
     }
@@ -90,6 +88,10 @@ BiffCellScan::Result BiffCellScan::read(const QByteArray& stream) {
 BiffCellScan::Result BiffCellScan::readGlobals(const QByteArray& stream,
                                                QList<SheetEntry>& entries) {
     BiffRecordReader records(stream, 0);
+    const auto counted = qScopeGuard([&] {
+        m_recordsRead += records.count();
+        m_readParts[0] = {records.offset(), {}};
+    });
     const std::optional<BiffRecord> bof = records.next();
     // The first record of the stream tells the format's version; older ones have other
     // records of that kind.
@@ -129,9 +131,27 @@ BiffCellScan::Result BiffCellScan::readGlobals(const QByteArray& stream,
 }
 
 bool BiffCellScan::readSheet(const QByteArray& stream, const SheetEntry& entry) {
+    // A sheet that begins within records read before, or runs on into them, would read their
+    // cells again: a small file could so hold its cells many times over.
+    const qsizetype start = qsizetype(entry.position);
+    const auto after = m_readParts.upper_bound(start);
+    auto overlap = [&](const QString& other) {
+        damaged(other.isEmpty()
+                    ? QStringLiteral("sheet \"%1\" overlaps the workbook's list of sheets")
+                          .arg(entry.name)
+                    : QStringLiteral("sheets \"%1\" and \"%2\" overlap").arg(other, entry.name));
+        return false;
+    };
+    if (after != m_readParts.begin() && std::prev(after)->second.end > start)
+        return overlap(std::prev(after)->second.sheet);
+
     BiffSheet sheet{entry.name, {}};
-    BiffRecordReader records(stream, qsizetype(entry.position));
+    BiffRecordReader records(stream, start,
+                             after == m_readParts.end() ? stream.size() : after->first);
+    const auto counted = qScopeGuard([&] { m_recordsRead += records.count(); });
     const std::optional<BiffRecord> bof = records.next();
+    if (!bof && records.reachedLimit())
+        return overlap(after->second.sheet);
     if (!bof || bof->type != kBof) {
         damaged(QStringLiteral("sheet \"%1\" is not where the workbook says").arg(entry.name));
         return false;
@@ -143,6 +163,7 @@ bool BiffCellScan::readSheet(const QByteArray& stream, const SheetEntry& entry) 
     };
     auto add = [&](int row, int column, const QString& text) {
         sheet.cells.append({row + 1, column + 1, text});
+        ++m_cellsRead;
     };
 
     // Charts embedded in the sheet are streams of their own within it.
@@ -150,7 +171,13 @@ bool BiffCellScan::readSheet(const QByteArray& stream, const SheetEntry& entry) 
     // A formula whose result is a text: the text follows in a record of its own.
     std::optional<BiffCell> textFormula;
     while (depth > 0) {
+        if (m_cellsRead > kMaxWorkbookCells) {
+            damaged(QStringLiteral("its sheets hold more than %1 cells").arg(kMaxWorkbookCells));
+            return false;
+        }
         const std::optional<BiffRecord> record = records.next();
+        if (!record && records.reachedLimit())
+            return overlap(after->second.sheet);
         if (!record) {
             damaged(QStringLiteral("sheet \"%1\" is cut short").arg(entry.name));
             return false;
@@ -244,6 +271,7 @@ bool BiffCellScan::readSheet(const QByteArray& stream, const SheetEntry& entry) 
             break;
         }
     }
+    m_readParts[start] = {records.offset(), entry.name};
     m_sheets.append(std::move(sheet));
     return true;
 }

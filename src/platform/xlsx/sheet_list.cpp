@@ -21,24 +21,28 @@ QString relationIdOf(const QXmlStreamAttributes& attributes) {
 
 } // namespace
 
-std::optional<QList<SheetEntry>> parseSheetList(const QByteArray& xml, QString* error) {
-    QList<SheetEntry> sheets;
+std::optional<SheetList> parseSheetList(const QByteArray& xml, QString* error) {
+    SheetList list;
     QXmlStreamReader reader(xml);
     if (enterRoot(reader, QLatin1StringView("workbook"))) {
         while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("workbookPr")) {
+                const QStringView date1904 = reader.attributes().value(QLatin1String("date1904"));
+                list.date1904 = date1904 == u"1" || date1904 == u"true";
+            }
             if (reader.name() != QLatin1String("sheets")) {
                 reader.skipCurrentElement();
                 continue;
             }
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("sheet"))
-                    sheets.append({reader.attributes().value(QLatin1String("name")).toString(),
-                                   relationIdOf(reader.attributes())});
+                    list.sheets.append({reader.attributes().value(QLatin1String("name")).toString(),
+                                        relationIdOf(reader.attributes())});
                 reader.skipCurrentElement();
             }
         }
     }
-    return partResult(reader, std::move(sheets), error);
+    return partResult(reader, std::move(list), error);
 }
 
 } // namespace pxu::xlsx

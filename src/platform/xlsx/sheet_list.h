@@ -14,8 +14,13 @@ struct SheetEntry {
     QString relationId;
 };
 
-// The sheets of a workbook part in their order; nothing with *error set when the XML is
-// broken.
-std::optional<QList<SheetEntry>> parseSheetList(const QByteArray& xml, QString* error);
+// The sheets of a workbook part in their order, and whether its dates count from 1904.
+struct SheetList {
+    QList<SheetEntry> sheets;
+    bool date1904 = false;
+};
+
+// Nothing with *error set when the XML is broken.
+std::optional<SheetList> parseSheetList(const QByteArray& xml, QString* error);
 
 } // namespace pxu::xlsx

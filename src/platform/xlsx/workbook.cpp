@@ -1,5 +1,6 @@
 #include "workbook.h"
 
+#include "biff_records.h"
 #include "compound_file.h"
 #include "xls_reader.h"
 #include "xlsx_reader.h"
@@ -25,13 +26,14 @@ bool Workbook::open(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot open \"%1\": %2").arg(name, file.errorString()));
     const QByteArray head = file.peek(8);
-    // An .xlsx is a zip archive; legacy workbooks (and encrypted new ones) are compound files.
+    // An .xlsx is a zip archive; legacy workbooks (and encrypted new ones) are compound files,
+    // but for those before 1997, which may be plain streams of records.
     if (head.startsWith("PK")) {
         file.close();
         XlsxReader reader;
         if (!reader.read(path, m_sheets))
             return fail(reader.error());
-    } else if (CompoundFile::hasSignature(head)) {
+    } else if (CompoundFile::hasSignature(head) || beginsAsOlderWorkbook(head)) {
         if (file.size() > kMaxLegacyFileSize)
             return fail(QStringLiteral("\"%1\" is damaged: it is too large").arg(name));
         const QByteArray bytes = file.readAll();

@@ -1,9 +1,14 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
+#include <unordered_map>
 
 namespace pxu::xlsx {
+
+// No signal list comes near this (the import reads at most 9,999 rows of 100 columns of two
+// sheets): a workbook whose sheets hold more cells is a broken or hostile one, refused before
+// they fill the memory.
+constexpr qsizetype kMaxWorkbookCells = qsizetype(1) << 21;
 
 // One sheet of a workbook: the text of each cell's value, as the spreadsheet's automation
 // gave it. Rows and columns count from 1, as the sheet addresses them ("AB12" is row 12,
@@ -34,7 +39,8 @@ private:
     }
 
     QString m_name;
-    QHash<quint64, QString> m_cells;
+    // A map whose growth, unlike that of QHash, can fail without ending the program.
+    std::unordered_map<quint64, QString> m_cells;
     int m_lastRow = 0;
     int m_lastColumn = 0;
 };

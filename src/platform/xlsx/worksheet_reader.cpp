@@ -14,9 +14,9 @@ namespace {
 
 class SheetReader {
 public:
-    SheetReader(const QByteArray& xml, const QStringList& sharedStrings, Worksheet& sheet)
+    SheetReader(const QByteArray& xml, const SheetContext& context, Worksheet& sheet)
         : m_reader(xml)
-        , m_sharedStrings(sharedStrings)
+        , m_context(context)
         , m_sheet(sheet) {}
 
     bool run(QString* error) {
@@ -94,8 +94,12 @@ private:
         if (isInline ? !inlineText : (!value || (isNumber && value->trimmed().isEmpty())))
             return;
         const QString text = isInline ? *inlineText : valueText(type, *value);
-        if (!m_reader.hasError())
-            m_sheet.setCell(m_row, m_column, text);
+        if (m_reader.hasError())
+            return;
+        m_sheet.setCell(m_row, m_column, text);
+        if (m_sheet.cellCount() > m_context.maxCells)
+            fail(QStringLiteral("the workbook's sheets hold more than %1 cells")
+                     .arg(kMaxWorkbookCells));
     }
 
     QString valueText(const QString& type, const QString& value) {
@@ -103,11 +107,11 @@ private:
         if (type == QLatin1String("s")) {
             bool ok = false;
             const int index = value.toInt(&ok);
-            if (!ok || index < 0 || index >= m_sharedStrings.size())
+            if (!ok || index < 0 || index >= m_context.sharedStrings.size())
                 return fail(
                     QStringLiteral("cell %1 names shared string \"%2\", which does not exist")
                         .arg(here, value));
-            return m_sharedStrings[index];
+            return m_context.sharedStrings[index];
         }
         if (type == QLatin1String("b")) {
             if (value == QLatin1String("1") || value == QLatin1String("true"))
@@ -121,8 +125,16 @@ private:
             return {};
         if (type == QLatin1String("str"))
             return decodeEscapes(value);
-        if (type == QLatin1String("d"))
-            return value;
+        if (type == QLatin1String("d")) {
+            // The number a date cell of any other writer holds; a date before the first
+            // day of the workbook's dates has none and reads as written.
+            const std::optional<IsoDate> date = parseIsoDate(QStringView(value).trimmed());
+            if (!date)
+                return fail(
+                    QStringLiteral("cell %1 holds \"%2\", which is no date").arg(here, value));
+            const std::optional<double> serial = serialNumber(*date, m_context.dates);
+            return serial ? numberText(*serial) : value;
+        }
         if (!type.isEmpty() && type != QLatin1String("n"))
             return fail(QStringLiteral("cell %1 has the unknown type \"%2\"").arg(here, type));
         bool ok = false;
@@ -140,7 +152,7 @@ private:
     }
 
     QXmlStreamReader m_reader;
-    const QStringList& m_sharedStrings;
+    const SheetContext& m_context;
     Worksheet& m_sheet;
     int m_row = 0;
     int m_column = 0;
@@ -148,9 +160,9 @@ private:
 
 } // namespace
 
-bool readWorksheet(const QByteArray& xml, const QStringList& sharedStrings, Worksheet& sheet,
+bool readWorksheet(const QByteArray& xml, const SheetContext& context, Worksheet& sheet,
                    QString* error) {
-    return SheetReader(xml, sharedStrings, sheet).run(error);
+    return SheetReader(xml, context, sheet).run(error);
 }
 
 } // namespace pxu::xlsx

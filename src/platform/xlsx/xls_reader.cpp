@@ -1,6 +1,7 @@
 #include "xls_reader.h"
 
 #include "biff_cells.h"
+#include "biff_records.h"
 #include "compound_file.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@ const QString kOlderFormat = QStringLiteral("is a workbook of the binary format 
 
 bool XlsReader::read(const QString& path, const QByteArray& bytes, std::vector<Worksheet>& sheets) {
     m_name = QDir::toNativeSeparators(path);
+    if (beginsAsOlderWorkbook(bytes))
+        return fail(kOlderFormat);
     CompoundFile file;
     if (!file.open(bytes))
         return fail(QStringLiteral("is damaged: ") + file.error());
@@ -43,9 +46,12 @@ bool XlsReader::read(const QString& path, const QByteArray& bytes, std::vector<W
     case BiffCellScan::Result::Damaged:
         return fail(QStringLiteral("is damaged: ") + values.problem());
     }
-    for (const BiffSheet& scanned : values.sheets()) {
-        Worksheet sheet(scanned.name);
-        for (const BiffCell& cell : scanned.cells)
+    // Each sheet's cells let go as soon as they are in the sheet, so that they are not held
+    // twice over.
+    QList<BiffSheet> scanned = values.takeSheets();
+    for (BiffSheet& from : scanned) {
+        Worksheet sheet(from.name);
+        for (const BiffCell& cell : std::exchange(from.cells, {}))
             sheet.setCell(cell.row, cell.column, cell.text);
         sheets.push_back(std::move(sheet));
     }

@@ -8,7 +8,8 @@
 
 namespace pxu::xlsx {
 
-// Reads the sheets of a legacy binary workbook (.xls of 1997 on) from its compound file.
+// Reads the sheets of a legacy binary workbook (.xls of 1997 on) from its compound file; those
+// of older versions are told apart, also the ones saved without a compound file.
 class XlsReader {
 public:
     // False when the file is encrypted, of an older version of the format, no workbook or

@@ -71,12 +71,12 @@ bool XlsxReader::read(const QString& path, std::vector<Worksheet>& sheets) {
 
 bool XlsxReader::readSheets(ZipArchive& zip, const QString& workbookPart,
                             std::vector<Worksheet>& sheets, QString& problem) {
-    const auto entries = readPart(zip, workbookPart, problem, parseSheetList);
-    const auto relations = entries ? readPart(zip, relationsPartOf(workbookPart), problem,
-                                              [&](const QByteArray& xml, QString* error) {
-                                                  return parseRelations(xml, workbookPart, error);
-                                              })
-                                   : std::nullopt;
+    const auto list = readPart(zip, workbookPart, problem, parseSheetList);
+    const auto relations = list ? readPart(zip, relationsPartOf(workbookPart), problem,
+                                           [&](const QByteArray& xml, QString* error) {
+                                               return parseRelations(xml, workbookPart, error);
+                                           })
+                                : std::nullopt;
     if (!relations)
         return false;
 
@@ -88,7 +88,9 @@ bool XlsxReader::readSheets(ZipArchive& zip, const QString& workbookPart,
         sharedStrings = *parsed;
     }
 
-    for (const SheetEntry& entry : *entries) {
+    const DateSystem dates = list->date1904 ? DateSystem::From1904 : DateSystem::From1900;
+    qsizetype cells = 0;
+    for (const SheetEntry& entry : list->sheets) {
         Worksheet sheet(entry.name);
         const auto relation =
             std::find_if(relations->begin(), relations->end(),
@@ -101,11 +103,14 @@ bool XlsxReader::readSheets(ZipArchive& zip, const QString& workbookPart,
         const bool read =
             !relation->type.endsWith(QLatin1String("/worksheet")) ||
             readPart(zip, relation->target, problem, [&](const QByteArray& xml, QString* error) {
-                return readWorksheet(xml, sharedStrings, sheet, error) ? std::optional(true)
-                                                                       : std::nullopt;
+                return readWorksheet(xml, {sharedStrings, dates, kMaxWorkbookCells - cells}, sheet,
+                                     error)
+                           ? std::optional(true)
+                           : std::nullopt;
             });
         if (!read)
             return false;
+        cells += sheet.cellCount();
         sheets.push_back(std::move(sheet));
     }
     return true;

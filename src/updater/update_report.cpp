@@ -2,11 +2,10 @@
 
 #include "core/file_names.h"
 #include "core/globals.h"
+#include "core/new_file.h"
 #include "core/program_info.h"
 #include "mainwindow/log_lines.h"
 #include "platform/clock/clock.h"
-
-#include "core/new_file.h"
 
 #include <QFile>
 

@@ -102,7 +102,7 @@ bool Database::openConnection(const QString& path, bool readOnly) {
 bool Database::open(const QString& path, bool readOnly, const QString& connect) {
     m_lastError.clear();
     const QFileInfo info(path);
-    m_foundNoDatabase = !info.exists() || !info.isFile() || info.size() == 0;
+    m_foundNoDatabase = true;
     if (!info.exists() || !info.isFile()) {
         m_lastError = QStringLiteral("Could not find file '%1'.").arg(path);
         return false;

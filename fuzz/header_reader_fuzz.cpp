@@ -2,7 +2,7 @@
 // with the names of the first. Besides memory errors and hangs it checks that each row
 // and warning lies on a line of the file and that each failure names one and says why.
 #include "dcdatabase/header_reader.h"
-#include "platform/script/c_tokens.h"
+#include "platform/creader/c_tokens.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeaderSymbols symbols;
     for (const char* file : {"global.h", "library.h"}) {
         symbols.setFile(QString::fromLatin1(file));
-        CheckingSink sink(pxu::script::lineCountOf(bytes));
+        CheckingSink sink(pxu::creader::lineCountOf(bytes));
         try {
             readHeader(bytes, symbols, sink);
         } catch (const HeaderError& error) {

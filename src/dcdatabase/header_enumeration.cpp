@@ -3,7 +3,7 @@
 // comment, where a line holds several); a member without one takes the comment of a line
 // that begins with a comment, read since the member before it was complete.
 #include "header_file_reader.h"
-#include "platform/script/c_expression.h"
+#include "platform/creader/c_expression.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,9 +14,9 @@ namespace pxu::dc {
 
 namespace {
 
-using script::CInt;
-using script::CToken;
-using script::CType;
+using creader::CInt;
+using creader::CToken;
+using creader::CType;
 
 // The comments of one line, joined, replacing those of an earlier line.
 struct LineComment {
@@ -40,7 +40,7 @@ struct MemberComments {
 // The tokens between the braces as C reads them, directives handled and comments kept for
 // the members they describe. A token belongs to the member being parsed when it is read: a
 // macro may bring members and commas that the written tokens do not show.
-class EnumerationBody : public script::CTokenSource {
+class EnumerationBody : public creader::CTokenSource {
 public:
     EnumerationBody(FileReader& reader, const CToken& brace)
         : m_reader(reader)
@@ -150,11 +150,11 @@ private:
 };
 
 bool isLargest(const CInt& value) {
-    const std::uint64_t max = script::isUnsigned(value.type)
-                                  ? (script::widthOf(value.type) == 32
+    const std::uint64_t max = creader::isUnsigned(value.type)
+                                  ? (creader::widthOf(value.type) == 32
                                          ? std::uint64_t(std::numeric_limits<std::uint32_t>::max())
                                          : std::numeric_limits<std::uint64_t>::max())
-                                  : (script::widthOf(value.type) == 32
+                                  : (creader::widthOf(value.type) == 32
                                          ? std::uint64_t(std::numeric_limits<std::int32_t>::max())
                                          : std::uint64_t(std::numeric_limits<std::int64_t>::max()));
     return value.bits == max;
@@ -162,7 +162,7 @@ bool isLargest(const CInt& value) {
 
 // A member's value as C types it: int wherever int holds it.
 CInt asMember(const CInt& value) {
-    return idOf(value) ? script::converted(value, CType::Int) : value;
+    return idOf(value) ? creader::converted(value, CType::Int) : value;
 }
 
 struct Member {
@@ -178,7 +178,7 @@ struct Member {
 }
 
 // The members up to the closing brace, each a name for the values after it once read.
-void readMembers(script::CExpander& tokens, EnumerationBody& body, HeaderSymbols& symbols,
+void readMembers(creader::CExpander& tokens, EnumerationBody& body, HeaderSymbols& symbols,
                  const CToken& keyword, std::vector<Member>& members) {
     try {
         for (;;) {
@@ -191,7 +191,7 @@ void readMembers(script::CExpander& tokens, EnumerationBody& body, HeaderSymbols
                 tokens.take(false);
                 break;
             }
-            if (token.kind != CToken::Kind::Identifier || script::isCKeyword(token.text))
+            if (token.kind != CToken::Kind::Identifier || creader::isCKeyword(token.text))
                 FileReader::fail(token.line,
                                  QStringLiteral("\"%1\" where the name of a member is expected")
                                      .arg(latin1(token.text)));
@@ -210,8 +210,8 @@ void readMembers(script::CExpander& tokens, EnumerationBody& body, HeaderSymbols
             if (tokens.peek().is('=')) {
                 tokens.take();
                 try {
-                    member.value = asMember(script::evaluateConstantExpression(tokens, symbols));
-                } catch (const script::CError& error) {
+                    member.value = asMember(creader::evaluateConstantExpression(tokens, symbols));
+                } catch (const creader::CError& error) {
                     if (body.ended())
                         failUnclosed(keyword);
                     FileReader::fail(tokens.line(),
@@ -224,7 +224,7 @@ void readMembers(script::CExpander& tokens, EnumerationBody& body, HeaderSymbols
                     FileReader::fail(
                         tokens.line(),
                         QStringLiteral("the value of %1 overflows %2: it follows %3 = %4")
-                            .arg(member.name, script::nameOf(previous.type), members.back().name,
+                            .arg(member.name, creader::nameOf(previous.type), members.back().name,
                                  previous.text()));
                 member.value = asMember(CInt::of(previous.type, previous.bits + 1));
             }
@@ -243,7 +243,7 @@ void readMembers(script::CExpander& tokens, EnumerationBody& body, HeaderSymbols
             members.push_back(member);
             body.memberRead();
         }
-    } catch (const script::CError& error) {
+    } catch (const creader::CError& error) {
         // A name C cannot expand where a member's "=", "," or "}" is expected.
         if (body.ended())
             failUnclosed(keyword);
@@ -253,11 +253,11 @@ void readMembers(script::CExpander& tokens, EnumerationBody& body, HeaderSymbols
 
 } // namespace
 
-script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace,
-                                  bool givesRows) {
+creader::CCastType readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace,
+                                   bool givesRows) {
     EnumerationBody body(reader, brace);
     HeaderSymbols& symbols = reader.symbols();
-    script::CExpander tokens(body, symbols);
+    creader::CExpander tokens(body, symbols);
     std::vector<Member> members;
     try {
         readMembers(tokens, body, symbols, keyword, members);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "header_reader.h"
-#include "platform/script/c_tokens.h"
+#include "platform/creader/c_tokens.h"
 
 #include <vector>
 
@@ -9,14 +9,14 @@ namespace pxu::dc {
 
 QString latin1(std::string_view text);
 // The value as the id column holds it; nothing outside its 32 bits.
-std::optional<qint32> idOf(const script::CInt& value);
+std::optional<qint32> idOf(const creader::CInt& value);
 
 // The type of an enumeration: the narrowest of C's integer types that holds its members,
 // which a packed one has; else one of 32 bits at least.
 struct EnumerationType {
-    script::CCastType narrowest;
+    creader::CCastType narrowest;
     bool packed = false;
-    script::CCastType type() const;
+    creader::CCastType type() const;
 };
 
 // The reading of one header file: its tokens with the scan markers, the sections and the
@@ -28,17 +28,17 @@ public:
     void run();
 
     // The next token, comments too.
-    script::CToken raw();
+    creader::CToken raw();
     // The next token that is no comment; the scan markers among the comments are handled.
-    script::CToken code();
+    creader::CToken code();
     // The next raw() or code() gives the token again.
-    void pushBack(const script::CToken& token);
+    void pushBack(const creader::CToken& token);
     // A comment read: a scan marker switches the scan on or off.
-    void comment(const script::CToken& token);
+    void comment(const creader::CToken& token);
     // A directive from its "#" to the end of its logical line. Returns its last line.
-    int directive(const script::CToken& hash);
+    int directive(const creader::CToken& hash);
     // The value as the id column takes it: outside 32 bits C's low 32 bits, with a warning.
-    qint32 storedId(const script::CInt& value, const QString& name, int line);
+    qint32 storedId(const creader::CInt& value, const QString& name, int line);
 
     HeaderSymbols& symbols() { return m_symbols; }
     HeaderReaderSink& sink() { return m_sink; }
@@ -54,27 +54,27 @@ private:
     };
 
     // The tokens of a directive after its "#", to the end of its logical line.
-    std::vector<script::CToken> directiveTokens(const script::CToken& hash, int& lastLine);
-    void conditionalOutside(const script::CToken& hash);
+    std::vector<creader::CToken> directiveTokens(const creader::CToken& hash, int& lastLine);
+    void conditionalOutside(const creader::CToken& hash);
     // Fails where the token is a macro that brings an enumeration, or braces too.
-    void noEnumerationThroughMacro(const script::CToken& token, bool braces);
+    void noEnumerationThroughMacro(const creader::CToken& token, bool braces);
     bool inSkippedGroup() const;
     void typeDefinition();
     // The type of the enumeration it defines, or of the one its tag names; nothing when it
     // names none the scan knows.
-    std::optional<script::CCastType> enumeration(const script::CToken& keyword);
+    std::optional<creader::CCastType> enumeration(const creader::CToken& keyword);
     // The token after the compiler's attributes that begin with the token, if any;
     // packed is set when one packs.
-    script::CToken afterAttributes(script::CToken token, bool& packed);
-    void define(const std::vector<script::CToken>& tokens, const script::CToken& hash,
+    creader::CToken afterAttributes(creader::CToken token, bool& packed);
+    void define(const std::vector<creader::CToken>& tokens, const creader::CToken& hash,
                 bool writesRow, int lastLine);
-    void sameAsMember(const script::CMacro& macro, std::string_view name, int line);
+    void sameAsMember(const creader::CMacro& macro, std::string_view name, int line);
 
-    script::CSource m_source;
-    script::CLexer m_lexer;
+    creader::CSource m_source;
+    creader::CLexer m_lexer;
     HeaderSymbols& m_symbols;
     HeaderReaderSink& m_sink;
-    script::CToken m_pushedToken;
+    creader::CToken m_pushedToken;
     bool m_pushed = false;
     bool m_scanning = false;
     std::vector<Group> m_groups;
@@ -86,7 +86,7 @@ private:
 // An enumeration from its "{" to its "}": each member handed on with its value and comment
 // once the closing brace is read. One that gives no rows is read for its members' values.
 // Returns the narrowest type that holds its members.
-script::CCastType readEnumeration(FileReader& reader, const script::CToken& keyword,
-                                  const script::CToken& brace, bool givesRows);
+creader::CCastType readEnumeration(FileReader& reader, const creader::CToken& keyword,
+                                   const creader::CToken& brace, bool givesRows);
 
 } // namespace pxu::dc

@@ -4,7 +4,7 @@
 #include "core/program_info.h"
 #include "core/sprintf.h"
 #include "job_failure.h"
-#include "platform/script/c_tokens.h"
+#include "platform/creader/c_tokens.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -188,7 +188,7 @@ bool HeaderParser::scanSource(const QString& path, int& lineCounter) {
     const QString name = QFileInfo(path).fileName();
     const int preset = lineCounter;
     const int lines =
-        script::lineCountOf(std::string_view(bytes.constData(), size_t(bytes.size())));
+        creader::lineCountOf(std::string_view(bytes.constData(), size_t(bytes.size())));
     if (preset + lines > kMaxLineCounter)
         failJob(QStringLiteral("%1, line %2: more lines than the scan can number: with its line "
                                "numbers counted on from %3, %1 may have at most %4 lines")

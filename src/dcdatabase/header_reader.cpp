@@ -11,7 +11,7 @@ namespace pxu::dc {
 
 namespace {
 
-using script::CToken;
+using creader::CToken;
 
 constexpr int kConstantsSection = 1;
 
@@ -102,7 +102,7 @@ bool sameTokens(const std::vector<CToken>& a, const std::vector<CToken>& b) {
 
 // Where a physical line that a final "\\" joins to the line comment before it reads as a
 // scan marker; the source holds the lines joined.
-std::optional<size_t> markerJoinedTo(const script::CSource& source, const CToken& comment) {
+std::optional<size_t> markerJoinedTo(const creader::CSource& source, const CToken& comment) {
     const std::string_view text =
         std::string_view(source.text()).substr(comment.offset, comment.size);
     int line = comment.line;
@@ -127,7 +127,7 @@ QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-std::optional<qint32> idOf(const script::CInt& value) {
+std::optional<qint32> idOf(const creader::CInt& value) {
     const std::optional<std::int64_t> v = value.value();
     if (v && *v >= std::numeric_limits<qint32>::min() && *v <= std::numeric_limits<qint32>::max())
         return qint32(*v);
@@ -246,13 +246,13 @@ void FileReader::run() {
 // C reads an enumeration, or a part of one, that a macro brings as any other; the scan reads
 // them as written only, and would miss its members.
 void FileReader::noEnumerationThroughMacro(const CToken& token, bool braces) {
-    const script::CMacro* macro = m_symbols.macro(token.text);
+    const creader::CMacro* macro = m_symbols.macro(token.text);
     if (!macro)
         return;
-    std::unordered_set<const script::CMacro*> seen{macro};
-    std::vector<const script::CMacro*> open{macro};
+    std::unordered_set<const creader::CMacro*> seen{macro};
+    std::vector<const creader::CMacro*> open{macro};
     while (!open.empty()) {
-        const script::CMacro* next = open.back();
+        const creader::CMacro* next = open.back();
         open.pop_back();
         for (const CToken& t : next->tokens) {
             if ((braces && (t.is('{') || t.is('}'))) ||
@@ -263,7 +263,7 @@ void FileReader::noEnumerationThroughMacro(const CToken& token, bool braces) {
                                      .arg(latin1(token.text), latin1(t.text)));
             if (t.kind != CToken::Kind::Identifier)
                 continue;
-            if (const script::CMacro* inner = m_symbols.macro(t.text);
+            if (const creader::CMacro* inner = m_symbols.macro(t.text);
                 inner && seen.insert(inner).second)
                 open.push_back(inner);
         }
@@ -311,8 +311,8 @@ void FileReader::conditionalOutside(const CToken& hash) {
                         [](const CToken& t) { return t.kind == CToken::Kind::Identifier; }))
             return std::nullopt;
         try {
-            return !script::evaluateCondition(condition).isZero();
-        } catch (const script::CError&) {
+            return !creader::evaluateCondition(condition).isZero();
+        } catch (const creader::CError&) {
             return std::nullopt;
         }
     };
@@ -402,14 +402,14 @@ void FileReader::define(const std::vector<CToken>& tokens, const CToken& hash, b
     const std::string_view value = first < tokens.size()
                                        ? spanOf(m_source.text(), tokens[first], tokens.back())
                                        : std::string_view();
-    if (const script::CMacro* before = m_symbols.macro(nameToken.text)) {
-        const script::CMacro again(value);
+    if (const creader::CMacro* before = m_symbols.macro(nameToken.text)) {
+        const creader::CMacro again(value);
         if (before->hasParameters == hasParameters && sameTokens(before->tokens, again.tokens))
             return; // C takes the same definition again
         fail(lastLine, QStringLiteral("%1 is defined again with another value (first at %2)")
                            .arg(name, m_symbols.macroWhere(nameToken.text)->text()));
     }
-    script::CMacro& macro = m_symbols.define(nameToken.text, value, hash.line);
+    creader::CMacro& macro = m_symbols.define(nameToken.text, value, hash.line);
     macro.hasParameters = hasParameters;
     if (!hasParameters && m_symbols.constant(nameToken.text))
         sameAsMember(macro, nameToken.text, lastLine);
@@ -429,9 +429,9 @@ void FileReader::define(const std::vector<CToken>& tokens, const CToken& hash, b
         }))
         return;
     try {
-        const script::CInt result = script::evaluateMacro(macro, m_symbols);
+        const creader::CInt result = creader::evaluateMacro(macro, m_symbols);
         m_sink.define(name, storedId(result, name, lastLine), lastLine);
-    } catch (const script::CError& error) {
+    } catch (const creader::CError& error) {
         fail(lastLine, QStringLiteral("'%1' cannot be evaluated: %2")
                            .arg(latin1(value).simplified(), error.text));
     }
@@ -439,13 +439,13 @@ void FileReader::define(const std::vector<CToken>& tokens, const CToken& hash, b
 
 // From its #define on, C reads the member's name as the macro's value: the data container,
 // which holds one id a name, could take the member's where the build takes the macro's.
-void FileReader::sameAsMember(const script::CMacro& macro, std::string_view name, int line) {
-    const script::CInt member = *m_symbols.constant(name);
+void FileReader::sameAsMember(const creader::CMacro& macro, std::string_view name, int line) {
+    const creader::CInt member = *m_symbols.constant(name);
     const QString where = m_symbols.constantWhere(name)->text();
     std::optional<std::int64_t> value;
     try {
-        value = script::evaluateMacro(macro, m_symbols).value();
-    } catch (const script::CError&) {
+        value = creader::evaluateMacro(macro, m_symbols).value();
+    } catch (const creader::CError&) {
     }
     if (value && value == member.value())
         return;
@@ -454,7 +454,7 @@ void FileReader::sameAsMember(const script::CMacro& macro, std::string_view name
                    .arg(latin1(name), where, member.text()));
 }
 
-qint32 FileReader::storedId(const script::CInt& value, const QString& name, int line) {
+qint32 FileReader::storedId(const creader::CInt& value, const QString& name, int line) {
     if (const std::optional<qint32> id = idOf(value))
         return *id;
     const qint32 bits = qint32(std::uint32_t(value.bits));
@@ -470,19 +470,19 @@ void FileReader::typeDefinition() {
     // after it may use. Any other typedef is read on as it comes.
     std::vector<std::string_view> words;
     CToken token = code();
-    std::optional<script::CCastType> type;
+    std::optional<creader::CCastType> type;
     if (token.kind == CToken::Kind::Identifier && token.text == "enum") {
         type = enumeration(token);
         token = code();
     } else {
         while (token.kind == CToken::Kind::Identifier &&
-               script::isTypeWord(token.text, m_symbols)) {
+               creader::isTypeWord(token.text, m_symbols)) {
             words.push_back(token.text);
             token = code();
         }
-        type = script::castType(words, m_symbols);
+        type = creader::castType(words, m_symbols);
     }
-    while (type && token.kind == CToken::Kind::Identifier && !script::isCKeyword(token.text)) {
+    while (type && token.kind == CToken::Kind::Identifier && !creader::isCKeyword(token.text)) {
         const std::string_view name = token.text;
         token = code();
         if (!token.is(',') && !token.is(';'))
@@ -508,7 +508,7 @@ CToken FileReader::afterAttributes(CToken token, bool& packed) {
     return token;
 }
 
-std::optional<script::CCastType> FileReader::enumeration(const CToken& keyword) {
+std::optional<creader::CCastType> FileReader::enumeration(const CToken& keyword) {
     // The tag, and the compiler's attributes (enum __attribute__((packed)) {...}).
     bool packed = false;
     CToken token = afterAttributes(code(), packed);
@@ -534,8 +534,8 @@ std::optional<script::CCastType> FileReader::enumeration(const CToken& keyword) 
     return type.type();
 }
 
-script::CCastType EnumerationType::type() const {
-    script::CCastType type = narrowest;
+creader::CCastType EnumerationType::type() const {
+    creader::CCastType type = narrowest;
     if (!packed)
         type.width = std::max(type.width, 32);
     return type;
@@ -546,16 +546,16 @@ void readHeader(std::string_view bytes, HeaderSymbols& symbols, HeaderReaderSink
 }
 
 std::optional<qint32> macroIdNow(HeaderSymbols& symbols, std::string_view name) {
-    const script::CMacro* macro = symbols.macro(name);
+    const creader::CMacro* macro = symbols.macro(name);
     if (!macro || macro->hasParameters)
         return std::nullopt;
-    script::CNames::Expansion& state = symbols.expansion();
+    creader::CNames::Expansion& state = symbols.expansion();
     const bool quiet = state.quiet;
     state.quiet = true;
     std::optional<qint32> id;
     try {
-        id = qint32(std::uint32_t(script::evaluateMacro(*macro, symbols).bits));
-    } catch (const script::CError&) {
+        id = qint32(std::uint32_t(creader::evaluateMacro(*macro, symbols).bits));
+    } catch (const creader::CError&) {
     }
     state.quiet = quiet;
     return id;

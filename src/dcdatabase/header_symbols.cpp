@@ -2,22 +2,22 @@
 
 namespace pxu::dc {
 
-const script::CMacro* HeaderSymbols::macro(std::string_view name) const {
+const creader::CMacro* HeaderSymbols::macro(std::string_view name) const {
     const auto it = m_macros.find(name);
     return it == m_macros.end() ? nullptr : it->second.macro.get();
 }
 
-const script::CInt* HeaderSymbols::constant(std::string_view name) const {
+const creader::CInt* HeaderSymbols::constant(std::string_view name) const {
     const auto it = m_constants.find(name);
     return it == m_constants.end() ? nullptr : &it->second.value;
 }
 
-std::optional<script::CCastType> HeaderSymbols::typeNamed(std::string_view name) const {
+std::optional<creader::CCastType> HeaderSymbols::typeNamed(std::string_view name) const {
     const auto it = m_types.find(name);
     return it == m_types.end() ? std::nullopt : std::optional(it->second);
 }
 
-std::optional<script::CCastType> HeaderSymbols::tagNamed(std::string_view tag) const {
+std::optional<creader::CCastType> HeaderSymbols::tagNamed(std::string_view tag) const {
     const auto it = m_tags.find(tag);
     return it == m_tags.end() ? std::nullopt : std::optional(it->second);
 }
@@ -37,11 +37,11 @@ std::optional<HeaderSymbols::Where> HeaderSymbols::constantWhere(std::string_vie
     return it == m_constants.end() ? std::nullopt : std::optional(it->second.where);
 }
 
-script::CMacro& HeaderSymbols::define(std::string_view name, std::string_view value, int line) {
+creader::CMacro& HeaderSymbols::define(std::string_view name, std::string_view value, int line) {
     if (m_constants.find(name) != m_constants.end())
         changed(); // the member's name now stands for the macro's value
     Macro& entry = m_macros[std::pmr::string(name, &m_arena)];
-    entry.macro = std::make_unique<script::CMacro>(value);
+    entry.macro = std::make_unique<creader::CMacro>(value);
     entry.where = {m_file, line};
     made(*entry.macro);
     return *entry.macro;
@@ -55,21 +55,21 @@ void HeaderSymbols::undefine(std::string_view name) {
     }
 }
 
-void HeaderSymbols::addConstant(std::string_view name, const script::CInt& value, int line) {
+void HeaderSymbols::addConstant(std::string_view name, const creader::CInt& value, int line) {
     m_constants[std::pmr::string(name, &m_arena)] = {value, {m_file, line}};
 }
 
-void HeaderSymbols::declareType(std::string_view name, const script::CCastType& type) {
+void HeaderSymbols::declareType(std::string_view name, const creader::CCastType& type) {
     m_types[std::pmr::string(name, &m_arena)] = type;
 }
 
-void HeaderSymbols::declareTag(std::string_view tag, const script::CCastType& type) {
+void HeaderSymbols::declareTag(std::string_view tag, const creader::CCastType& type) {
     m_tags[std::pmr::string(tag, &m_arena)] = type;
 }
 
-void HeaderSymbols::retypeConstant(std::string_view name, script::CType type) {
+void HeaderSymbols::retypeConstant(std::string_view name, creader::CType type) {
     if (const auto it = m_constants.find(name); it != m_constants.end()) {
-        it->second.value = script::converted(it->second.value, type);
+        it->second.value = creader::converted(it->second.value, type);
         changed(); // a macro that names it may compare it otherwise now
     }
 }

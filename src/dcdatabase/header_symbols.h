@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/script/c_expression.h"
+#include "platform/creader/c_expression.h"
 
 #include <QString>
 #include <functional>
@@ -17,7 +17,7 @@ namespace pxu::dc {
 // The names a header scan knows while it reads, file after file: the macros and the
 // enumeration members read so far, each with where it was read. Names are told apart by
 // their letter case, as C tells them.
-class HeaderSymbols : public script::CNames {
+class HeaderSymbols : public creader::CNames {
 public:
     struct Where {
         QString file;
@@ -32,10 +32,10 @@ public:
         m_unknown = std::move(handler);
     }
 
-    const script::CMacro* macro(std::string_view name) const override;
-    const script::CInt* constant(std::string_view name) const override;
-    std::optional<script::CCastType> typeNamed(std::string_view name) const override;
-    std::optional<script::CCastType> tagNamed(std::string_view tag) const override;
+    const creader::CMacro* macro(std::string_view name) const override;
+    const creader::CInt* constant(std::string_view name) const override;
+    std::optional<creader::CCastType> typeNamed(std::string_view name) const override;
+    std::optional<creader::CCastType> tagNamed(std::string_view tag) const override;
     void unknown(std::string_view name) override;
 
     // Where a macro or a member of that name was read; nothing when none was.
@@ -43,15 +43,15 @@ public:
     std::optional<Where> constantWhere(std::string_view name) const;
 
     // A macro made from its value as written, in its lasting place.
-    script::CMacro& define(std::string_view name, std::string_view value, int line);
+    creader::CMacro& define(std::string_view name, std::string_view value, int line);
     void undefine(std::string_view name);
-    void addConstant(std::string_view name, const script::CInt& value, int line);
+    void addConstant(std::string_view name, const creader::CInt& value, int line);
     // typedef ... name; of an integer type.
-    void declareType(std::string_view name, const script::CCastType& type);
+    void declareType(std::string_view name, const creader::CCastType& type);
     // enum tag {...}: the type of its enumeration, complete.
-    void declareTag(std::string_view tag, const script::CCastType& type);
+    void declareTag(std::string_view tag, const creader::CCastType& type);
     // The member takes the type of its completed enumeration.
-    void retypeConstant(std::string_view name, script::CType type);
+    void retypeConstant(std::string_view name, creader::CType type);
 
 private:
     struct Hash {
@@ -59,11 +59,11 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     struct Macro {
-        std::unique_ptr<script::CMacro> macro;
+        std::unique_ptr<creader::CMacro> macro;
         Where where;
     };
     struct Constant {
-        script::CInt value;
+        creader::CInt value;
         Where where;
     };
 
@@ -72,12 +72,12 @@ private:
     std::pmr::unordered_map<std::pmr::string, Macro, Hash, std::equal_to<>> m_macros{&m_arena};
     std::pmr::unordered_map<std::pmr::string, Constant, Hash, std::equal_to<>> m_constants{
         &m_arena};
-    std::pmr::unordered_map<std::pmr::string, script::CCastType, Hash, std::equal_to<>> m_types{
+    std::pmr::unordered_map<std::pmr::string, creader::CCastType, Hash, std::equal_to<>> m_types{
         &m_arena};
-    std::pmr::unordered_map<std::pmr::string, script::CCastType, Hash, std::equal_to<>> m_tags{
+    std::pmr::unordered_map<std::pmr::string, creader::CCastType, Hash, std::equal_to<>> m_tags{
         &m_arena};
     // Kept to the end of the scan: tokens read from their values may still be in use.
-    std::vector<std::unique_ptr<script::CMacro>> m_undefined;
+    std::vector<std::unique_ptr<creader::CMacro>> m_undefined;
     QString m_file;
     std::function<void(const QString&)> m_unknown;
 };

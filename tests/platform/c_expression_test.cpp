@@ -1,12 +1,12 @@
 // Constant expressions against the values and types the build's C compiler gives them.
-#include "platform/script/c_expression.h"
+#include "platform/creader/c_expression.h"
 
 #include <QtTest>
 #include <list>
 #include <map>
 #include <memory>
 
-using namespace pxu::script;
+using namespace pxu::creader;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_set>
 
-namespace pxu::script {
+namespace pxu::creader {
 
 namespace {
 
@@ -296,7 +296,7 @@ private:
     bool isTypeWord(const CToken& token) const {
         if (token.kind != CToken::Kind::Identifier)
             return false;
-        return script::isTypeWord(token.text, m_names);
+        return creader::isTypeWord(token.text, m_names);
     }
 
     static bool isEnumKeyword(const CToken& token) {
@@ -589,4 +589,4 @@ bool isCKeyword(std::string_view name) {
     return keywords.contains(name);
 }
 
-} // namespace pxu::script
+} // namespace pxu::creader

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pxu::script {
+namespace pxu::creader {
 
 // The value of a macro's expansion, kept so that a chain of macros, each written with the
 // one before, is evaluated once a macro and not once a use.
@@ -163,4 +163,4 @@ std::optional<CCastType> castType(const std::vector<std::string_view>& words, co
 // Whether the name is one of C's keywords, which no member or macro can be named.
 bool isCKeyword(std::string_view name);
 
-} // namespace pxu::script
+} // namespace pxu::creader

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pxu::script {
+namespace pxu::creader {
 
 // A token of C source as the preprocessor sees it. Numbers are C's preprocessing numbers
 // (14u, 0x7FU, 1.5E3 alike); comments are tokens too, since the header scan reads them.
@@ -90,4 +90,4 @@ private:
 // The tokens of a short text (a macro's value), comments left out.
 std::vector<CToken> tokensOf(const CSource& source);
 
-} // namespace pxu::script
+} // namespace pxu::creader

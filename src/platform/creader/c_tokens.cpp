@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pxu::script {
+namespace pxu::creader {
 
 namespace {
 
@@ -281,4 +281,4 @@ std::vector<CToken> tokensOf(const CSource& source) {
     return tokens;
 }
 
-} // namespace pxu::script
+} // namespace pxu::creader

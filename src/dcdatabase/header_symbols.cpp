@@ -2,9 +2,16 @@
 
 namespace pxu::dc {
 
-const creader::CMacro* HeaderSymbols::macro(std::string_view name) const {
-    const auto it = m_macros.find(name);
-    return it == m_macros.end() ? nullptr : it->second.macro.get();
+HeaderSymbols::HeaderSymbols() {
+    // What the build's C compiler defines before the first line.
+    const Where builtIn{QStringLiteral("<built-in>"), 0};
+    define("__STDC__", std::make_unique<creader::CMacro>("1"), builtIn);
+    define("__STDC_VERSION__", std::make_unique<creader::CMacro>("201112L"), builtIn);
+    define("__STDC_HOSTED__", std::make_unique<creader::CMacro>("1"), builtIn);
+    define("__LINE__", std::make_unique<creader::CMacro>(""), builtIn).builtin =
+        creader::CMacro::Builtin::Line;
+    define("__FILE__", std::make_unique<creader::CMacro>(""), builtIn).builtin =
+        creader::CMacro::Builtin::File;
 }
 
 const creader::CInt* HeaderSymbols::constant(std::string_view name) const {
@@ -27,36 +34,14 @@ void HeaderSymbols::unknown(std::string_view name) {
         m_unknown(QString::fromLatin1(name.data(), qsizetype(name.size())));
 }
 
-std::optional<HeaderSymbols::Where> HeaderSymbols::macroWhere(std::string_view name) const {
-    const auto it = m_macros.find(name);
-    return it == m_macros.end() ? std::nullopt : std::optional(it->second.where);
-}
-
 std::optional<HeaderSymbols::Where> HeaderSymbols::constantWhere(std::string_view name) const {
     const auto it = m_constants.find(name);
     return it == m_constants.end() ? std::nullopt : std::optional(it->second.where);
 }
 
-creader::CMacro& HeaderSymbols::define(std::string_view name, std::string_view value, int line) {
-    if (m_constants.find(name) != m_constants.end())
-        changed(); // the member's name now stands for the macro's value
-    Macro& entry = m_macros[std::pmr::string(name, &m_arena)];
-    entry.macro = std::make_unique<creader::CMacro>(value);
-    entry.where = {m_file, line};
-    made(*entry.macro);
-    return *entry.macro;
-}
-
-void HeaderSymbols::undefine(std::string_view name) {
-    if (const auto it = m_macros.find(name); it != m_macros.end()) {
-        m_undefined.push_back(std::move(it->second.macro));
-        m_macros.erase(it);
-        changed();
-    }
-}
-
-void HeaderSymbols::addConstant(std::string_view name, const creader::CInt& value, int line) {
-    m_constants[std::pmr::string(name, &m_arena)] = {value, {m_file, line}};
+void HeaderSymbols::addConstant(std::string_view name, const creader::CInt& value,
+                                const Where& where) {
+    m_constants[std::pmr::string(name, &m_arena)] = {value, where};
 }
 
 void HeaderSymbols::declareType(std::string_view name, const creader::CCastType& type) {

@@ -215,6 +215,8 @@ class CCompilerIdsTest : public QObject {
 private slots:
     void scannedIdsAreTheCompilersIds_data();
     void scannedIdsAreTheCompilersIds();
+    void samplePlantWrittenAsControlSoftwareIsWritten_data();
+    void samplePlantWrittenAsControlSoftwareIsWritten();
     void randomHeaderSetsGiveTheCompilersIds();
 };
 
@@ -230,6 +232,79 @@ void CCompilerIdsTest::scannedIdsAreTheCompilersIds_data() {
 void CCompilerIdsTest::scannedIdsAreTheCompilersIds() {
     QFETCH(QString, headers);
     const QString differing = differences(headers, false);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
+}
+
+void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten_data() {
+    QTest::addColumn<QList<HeaderChange>>("changes");
+
+    const QString global = QStringLiteral("global.h");
+    const QString dc = QStringLiteral("dataContainer.h");
+    const QString variables = QStringLiteral("/* Variables from 2048");
+    QTest::newRow("a default overridden after the constants") << QList<HeaderChange>{
+        {global, "// scanEnd", "// scanEnd\n#undef MAX_NO_OF_CYL\n#define MAX_NO_OF_CYL 12"}};
+    QTest::newRow("a section inside a feature switch a section defines 0") << QList<HeaderChange>{
+        {dc, "#define NO_OF_VARIABLES 60",
+         "#define NO_OF_VARIABLES 60\n"
+         "#define WITH_CYL_LUBRICATION 0"},
+        {dc, variables,
+         "#if WITH_CYL_LUBRICATION\n// scanStart: global parameters\ntypedef enum\n{\n"
+         "   FIRST_LUB2_PARAMETER = 1240,\n   PAR_LUB_FEED_RATE, // 1241; Feed rate\n"
+         "   LAST_LUB2_PARAMETER,\n} parLub2_t;\n// scanEnd\n#endif\n"
+         "#if WITH_CYL_LUBRICATION\n// scanStart: global constants\n#define LUB_PUMPS 4\n"
+         "// scanEnd\n#endif\n" +
+             variables}};
+    QTest::newRow("a #define between an array's comment and its member") << QList<HeaderChange>{
+        {dc, "   GLB_CYL_EXH_TEMP_00 = 2112,               // 2112; Exhaust temperature C * n",
+         "#define FIRST_CYL_VARIABLE 2112\n   /* 2112; Exhaust temperature C * n */\n"
+         "   GLB_CYL_EXH_TEMP_00 = FIRST_CYL_VARIABLE,"}};
+    QTest::newRow("macros with parameters") << QList<HeaderChange>{
+        {global, "#define MODULE_ID_STEP (1 << 12)", "#define MODULE_ID_STEP BIT(12)"},
+        {global, "// scanStart: global constants",
+         "#define BIT(n) (1u << (n))\n#define VAR_BLOCK(n) (2048 + 32 * (n))\n"
+         "// scanStart: global constants"},
+        {dc, "GLB_CAN_MODULE_STATE_RO = 2080,", "GLB_CAN_MODULE_STATE_RO = VAR_BLOCK(1),"}};
+    QTest::newRow("a constant written before its parts") << QList<HeaderChange>{
+        {dc, "#define NO_OF_PARAMETERS (64 + 24 + 3 * MAX_NO_OF_CYL + 12 + 6)",
+         "#define NO_OF_PARAMETERS (NO_OF_PAR_GLB + NO_OF_PAR_ENG + "
+         "NO_OF_PAR_CYL + NO_OF_PAR_LUB + NO_OF_PAR_IMO)"}};
+    QTest::newRow("a member in a branch C skips")
+        << QList<HeaderChange>{{dc, "   PAR_NOX_TIER,", "#if 0\n   PAR_NOX_TIER,\n#endif\n"}};
+    QTest::newRow("constants chosen by a switch defined before") << QList<HeaderChange>{
+        {global, "#define PARAMETER_OFFSET_1024 0",
+         "#define PARAMETER_OFFSET_1024 0\n#define ENGINE_FAMILY_V 1"},
+        {dc, "#define NO_OF_VARIABLES 60",
+         "#if defined(ENGINE_FAMILY_V)\n#define NO_OF_VARIABLES 60\n#elif "
+         "defined(ENGINE_FAMILY_L)\n#define NO_OF_VARIABLES 50\n#else\n#error no engine "
+         "family\n#endif"}};
+    QTest::newRow("the limits of <stdint.h>") << QList<HeaderChange>{
+        {global, "#define GLOBAL_H", "#define GLOBAL_H\n#include <stdint.h>"},
+        {global, "#define CAN_NODE_MASK 0x7F",
+         "#define CAN_NODE_MASK 0x7F\n#define PAR_VALUE_UNDEFINED INT16_MIN"}};
+    QTest::newRow("a constant of macros defined outside the sections") << QList<HeaderChange>{
+        {global, "#define MAX_NO_OF_CYL 14", "#define MAX_NO_OF_CYL (NO_OF_BANKS * CYL_PER_BANK)"},
+        {global, "// scanStart: global constants",
+         "#define NO_OF_BANKS 2\n#define CYL_PER_BANK 7\n"
+         "// scanStart: global constants"}};
+}
+
+void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten() {
+    QFETCH(QList<HeaderChange>, changes);
+    QTemporaryDir folder;
+    for (const char* name : kHeaderNames) {
+        QFile in(QStringLiteral(PXU_SAMPLE_HEADERS "/") + QLatin1String(name));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(in.readAll());
+        for (const HeaderChange& change : std::as_const(changes)) {
+            if (change.file != QLatin1String(name))
+                continue;
+            QVERIFY2(text.contains(change.from), qPrintable(change.from));
+            text.replace(change.from, change.to);
+        }
+        QFile out(folder.filePath(QLatin1String(name)));
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text.toLatin1()) >= 0);
+    }
+    const QString differing = differences(folder.path(), false);
     QVERIFY2(differing.isEmpty(), qPrintable(differing));
 }
 

@@ -149,8 +149,10 @@ bool isArray(const StoredRow& row) {
 }
 
 // What differs between the scan of the headers in the folder and the C compiler; empty
-// when nothing does.
-QString differences(const QString& headers, bool strict) {
+// when nothing does. arrays: the members the headers mark as arrays, where known apart from
+// the scan; arraysFound: those the scan found.
+QString differences(const QString& headers, bool strict, const QStringList* arrays = nullptr,
+                    QStringList* arraysFound = nullptr) {
     DcFixture fixture;
     for (const char* name : kHeaderNames) {
         if (!QFile::copy(QDir(headers).filePath(QLatin1String(name)),
@@ -177,26 +179,45 @@ QString differences(const QString& headers, bool strict) {
     const qint64 offset = moves ? 1024 - c.value(QStringLiteral("PARAMETER_OFFSET_1024")) -
                                       c.value(QStringLiteral("PARA_FIRST_ENUM"))
                                 : 0;
+    const auto idInC = [&](const StoredRow& row) {
+        return c.value(row.name) + (movedByTheScan(row) ? offset : 0);
+    };
 
     QStringList differing;
+    QStringList found;
+    for (const StoredRow& row : scan.symbols) {
+        if (row.id != idInC(row))
+            differing
+                << QStringLiteral("%1: scan %2, C %3").arg(row.name).arg(row.id).arg(idInC(row));
+        if (isArray(row))
+            found << row.name;
+    }
+    if (arraysFound)
+        *arraysFound = found;
+    if (arrays &&
+        QSet<QString>(found.begin(), found.end()) != QSet<QString>(arrays->begin(), arrays->end()))
+        differing << QStringLiteral("arrays: scan %1, headers %2")
+                         .arg(found.join(u' '), arrays->join(u' '));
+    // An array takes every id up to the member next in the order of the ids, as C gives
+    // them; a LAST_ marker's id is its last. Alarms are no arrays.
+    std::vector<const StoredRow*> members;
+    for (const StoredRow& row : scan.symbols) {
+        if (!row.define && !sameClass(row.cls, cls::alarm))
+            members.push_back(&row);
+    }
+    std::stable_sort(members.begin(), members.end(), [&](const StoredRow* a, const StoredRow* b) {
+        return std::pair(idInC(*a), a->sourceLine) < std::pair(idInC(*b), b->sourceLine);
+    });
     QStringList copies;
-    for (size_t i = 0; i < scan.symbols.size(); ++i) {
-        const StoredRow& row = scan.symbols[i];
-        const qint64 id = c.value(row.name) + (movedByTheScan(row) ? offset : 0);
-        if (row.id != id)
-            differing << QStringLiteral("%1: scan %2, C %3").arg(row.name).arg(row.id).arg(id);
-        if (!isArray(row))
+    for (size_t i = 0; i < members.size(); ++i) {
+        const StoredRow& row = *members[i];
+        if (!(arrays ? arrays->contains(row.name) : isArray(row)))
             continue;
-        // An array takes every id up to the next member; a LAST_ marker's id is its last.
-        size_t next = i + 1;
-        while (next < scan.symbols.size() && scan.symbols[next].define)
-            ++next;
-        if (next == scan.symbols.size())
+        if (i + 1 == members.size())
             return row.name + QStringLiteral(": an array without a member after it");
-        const StoredRow& following = scan.symbols[next];
-        const qint64 end =
-            c.value(following.name) + (following.name.startsWith(QLatin1String("LAST_")));
-        for (qint64 k = 1; k < end - c.value(row.name); ++k)
+        const StoredRow& following = *members[i + 1];
+        const qint64 end = idInC(following) + (following.name.startsWith(QLatin1String("LAST_")));
+        for (qint64 k = 1; k < end - idInC(row); ++k)
             copies << QStringLiteral("%1:%2").arg(row.sourceLine).arg(row.id + k);
     }
     copies.sort();
@@ -304,7 +325,12 @@ void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten() {
         QFile out(folder.filePath(QLatin1String(name)));
         QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text.toLatin1()) >= 0);
     }
-    const QString differing = differences(folder.path(), false);
+    // The changes add or take no array: the plant's arrays stay, whatever lies between a
+    // member and its comment.
+    QStringList arrays;
+    QVERIFY(differences(QStringLiteral(PXU_SAMPLE_HEADERS), false, nullptr, &arrays).isEmpty());
+    QVERIFY(!arrays.isEmpty());
+    const QString differing = differences(folder.path(), false, &arrays);
     QVERIFY2(differing.isEmpty(), qPrintable(differing));
 }
 
@@ -320,7 +346,7 @@ void CCompilerIdsTest::randomHeaderSetsGiveTheCompilersIds() {
             QFile file(folder.filePath(QLatin1String(name)));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(*text) == text->size());
         }
-        const QString differing = differences(folder.path(), true);
+        const QString differing = differences(folder.path(), true, &headers.arrays);
         if (!differing.isEmpty()) {
             folder.setAutoRemove(false);
             QFAIL(qPrintable(QStringLiteral("seed %1 (headers in %2): %3")

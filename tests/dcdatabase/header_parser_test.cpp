@@ -243,6 +243,12 @@ void HeaderParserTest::definesGiveConstants_data() {
         << QStringList{"A=-32768 CONSTANT/~ {~|~} @8", "B=65535 CONSTANT/~ {~|~} @9",
                        "C=-2147483648 CONSTANT/~ {~|~} @10", "D=65544 CONSTANT/~ {~|~} @11",
                        "E=1 CONSTANT/~ {~|~} @12"};
+    QByteArray grow("#define GROW_0 1\n");
+    for (int i = 1; i <= 17; ++i)
+        grow += QStringLiteral("#define GROW_%1 GROW_%2 + GROW_%2\n").arg(i).arg(i - 1).toLatin1();
+    QTest::newRow("a chain of macros that C expands to more than 65536 tokens")
+        << grow + section("global types", "enum { GROWN = GROW_17 };")
+        << QStringList{"GROWN=131072 ?/~ {|} @20"};
     QTest::newRow("a macro of another section writes no row, but is known after it")
         << section("global types", "#define BASE 0x100\nenum { A = BASE + 1 };") +
                constants("#define B BASE\n#undef BASE\n#define BASE 7\n#define C BASE")
@@ -621,6 +627,13 @@ void HeaderParserTest::whatTheDataContainerCannotTakeIsWarned_data() {
                        warning.arg(3).arg("the value 1099511627781 of B lies outside the 32 "
                                           "bits of an id: it is stored with its low 32 bits, "
                                           "as 5")};
+    QTest::newRow("a value beyond them that a definition after an #undef gives")
+        << constants("#define LIB_VERSION 12") +
+               "#undef LIB_VERSION\n#define LIB_VERSION 0x100000007\n"
+        << QStringList{"LIB_VERSION=7 CONSTANT/~ {~|~} @2"}
+        << QStringList{warning.arg(2).arg("the value 4294967303 of LIB_VERSION lies outside the "
+                                          "32 bits of an id: it is stored with its low 32 bits, "
+                                          "as 7")};
     QTest::newRow("a member beyond them")
         << enumeration("A = 0x80000000,") << QStringList{"A=-2147483648 ?/~ {|} @4"}
         << QStringList{warning.arg(4).arg("the value 2147483648 of A lies outside the 32 bits "

@@ -67,14 +67,6 @@ CToken CExpander::pull() {
     return token;
 }
 
-void CExpander::newUse() {
-    if (m_names.expansion().expanding.empty() && m_frames.empty()) {
-        // A use of a macro outside every other: the limits are its own.
-        m_names.expansion().pulled = 0;
-        m_names.expansion().made = 0;
-    }
-}
-
 void CExpander::push(Frame frame) {
     frame.line = m_frames.empty() ? frame.line : m_frames.front().line;
     frame.file = m_frames.empty() ? frame.file : m_frames.front().file;
@@ -128,7 +120,8 @@ void CExpander::expandHeld(const CMacro& macro) {
 }
 
 void CExpander::enter(const CMacro& macro) {
-    newUse();
+    if (m_frames.empty())
+        m_names.expansion().beginUse();
     Frame frame;
     frame.macro = &macro;
     frame.line = m_token.line;
@@ -176,7 +169,8 @@ bool CExpander::call(const CMacro& macro) {
         m_token = name;
         return false;
     }
-    newUse();
+    if (m_frames.empty())
+        m_names.expansion().beginUse();
     const std::vector<std::vector<CToken>> args = arguments(macro, name);
     Frame frame;
     frame.macro = &macro;

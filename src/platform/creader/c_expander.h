@@ -76,7 +76,6 @@ private:
 
     CToken pull();
     void popFinished();
-    void newUse();
     void push(Frame frame);
     void enter(const CMacro& macro);
     bool call(const CMacro& macro);

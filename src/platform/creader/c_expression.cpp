@@ -569,6 +569,7 @@ CInt evaluateConstantExpression(CExpander& tokens, CNames& names) {
 }
 
 CInt evaluateMacro(const CMacro& macro, CNames& names) {
+    names.expansion().beginUse();
     const Painting painting(macro, names);
     CTokenList list(macro.tokens);
     CExpander expander(list, names);

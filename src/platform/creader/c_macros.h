@@ -108,6 +108,12 @@ public:
         size_t made = 0;                      // and made for its arguments
         int argumentDepth = 0;                // arguments expanded inside each other
         int valueDepth = 0;                   // macro values evaluated inside each other
+
+        // A use of a macro outside every other begins: the limits are its own.
+        void beginUse() {
+            if (expanding.empty())
+                pulled = made = 0;
+        }
     };
     Expansion& expansion() { return m_expansion; }
     unsigned madeSoFar() const { return m_made; }

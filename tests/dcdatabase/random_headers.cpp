@@ -592,15 +592,17 @@ private:
             break;
         }
         case FunctionMacro::Paste: {
-            // A constant or a name cut in two, pasted together again.
-            Expr whole = literal(m_random.below(100000));
-            if (!m_state.symbols.empty() && m_random.chance(50)) {
-                Symbol& symbol =
-                    m_state.symbols[size_t(m_random.below(int(m_state.symbols.size())))];
-                symbol.overridable = false;
-                whole.tokens = {symbol.name};
-                whole.value = symbol.value;
-                whole.binding = symbol.binding;
+            // A constant or a member's name cut in two, pasted together again: not a macro's,
+            // whose value might call this macro, which C does not expand inside its own value.
+            Expr whole = literal(10 + m_random.below(100000));
+            const Symbol* symbol =
+                m_state.symbols.empty()
+                    ? nullptr
+                    : &m_state.symbols[size_t(m_random.below(int(m_state.symbols.size())))];
+            if (symbol && symbol->member && m_random.chance(60)) {
+                whole.tokens = {symbol->name};
+                whole.value = symbol->value;
+                whole.binding = symbol->binding;
             }
             const std::string text = whole.tokens.front();
             const size_t cut = 1 + size_t(m_random.below(int(text.size()) - 1));
@@ -1207,8 +1209,8 @@ private:
         // A group of no members, whose markers have the scan number its arrays.
         if (std::string_view(guard) == "DATACONTAINER_H")
             s += "// scanStart: global types" + newline() +
-                 "enum { FIRST_GEN_MARK = 2147483600, LAST_GEN_MARK };" + newline() +
-                 "// scanEnd" + newline();
+                 "enum { FIRST_GEN_MARK = 2147483600, LAST_GEN_MARK };" + newline() + "// scanEnd" +
+                 newline();
         return s + futures() + "#endif" + newline();
     }
 

@@ -260,6 +260,7 @@ void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten_data() {
     QTest::addColumn<QList<HeaderChange>>("changes");
 
     const QString global = QStringLiteral("global.h");
+    const QString library = QStringLiteral("library.h");
     const QString dc = QStringLiteral("dataContainer.h");
     const QString variables = QStringLiteral("/* Variables from 2048");
     QTest::newRow("a default overridden after the constants") << QList<HeaderChange>{
@@ -302,6 +303,14 @@ void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten_data() {
         {global, "#define GLOBAL_H", "#define GLOBAL_H\n#include <stdint.h>"},
         {global, "#define CAN_NODE_MASK 0x7F",
          "#define CAN_NODE_MASK 0x7F\n#define PAR_VALUE_UNDEFINED INT16_MIN"}};
+    QTest::newRow("a header included before its turn, its guard keeping its turn empty")
+        << QList<HeaderChange>{
+               {global, "#define GLOBAL_H", "#define GLOBAL_H\n#include \"library.h\""}};
+    QTest::newRow("#pragma once in place of a guard") << QList<HeaderChange>{
+        {global, "#define GLOBAL_H", "#define GLOBAL_H\n#include \"library.h\""},
+        {library, "#ifndef LIBRARY_H", "#pragma once"},
+        {library, "#define LIBRARY_H", ""},
+        {library, "#endif", ""}};
     QTest::newRow("a constant of macros defined outside the sections") << QList<HeaderChange>{
         {global, "#define MAX_NO_OF_CYL 14", "#define MAX_NO_OF_CYL (NO_OF_BANKS * CYL_PER_BANK)"},
         {global, "// scanStart: global constants",

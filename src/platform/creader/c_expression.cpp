@@ -247,7 +247,7 @@ private:
         if (m_wide || !m_tokens.outsideMacros())
             return std::nullopt;
         const CToken& token = m_tokens.peek(false);
-        if (token.kind != CToken::Kind::Identifier)
+        if (token.kind != CToken::Kind::Identifier || token.painted)
             return std::nullopt;
         const CMacro* macro = m_names.macro(token.text);
         if (!macro || macro->expanding || macro->hasParameters)

@@ -44,7 +44,8 @@ CWhere CPreprocessor::where(int line) const {
 
 void CPreprocessor::read(const QString& file, std::string_view bytes) {
     m_files.clear();
-    enter(file, bytes, 0);
+    // A file of #pragma once, read before as an include, gives nothing again.
+    enter(file, m_once.contains(file.toLower()) ? std::string_view() : bytes, 0);
 }
 
 void CPreprocessor::enter(const QString& name, std::string_view bytes, int line) {

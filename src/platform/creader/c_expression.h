@@ -11,11 +11,11 @@ namespace pxu::creader {
 
 // A constant expression of C evaluated as the build's compiler evaluates it for the
 // integer types: integer and character constants, names of macros and of enumeration
-// members scanned before, unary + - ~ !, casts to an integer type, * / % + - << >> < > <=
-// >= == != & ^ | && || ?: and parentheses. An operand that C does not evaluate (after 0 &&,
-// beside the arm ?: does not take) gives its type but fails on nothing but its syntax and
-// names. Reads up to the first token that cannot go on with the expression, which
-// tokens.peek() then gives. Throws CError.
+// members read before, unary + - ~ !, casts to an integer type, sizeof of an integer type or
+// of string literals, * / % + - << >> < > <= >= == != & ^ | && || ?: and parentheses. An operand
+// that C does not evaluate (after 0 &&, beside the arm ?: does not take) gives its type but fails
+// on nothing but its syntax and names. Reads up to the first token that cannot go on with the
+// expression, which tokens.peek() then gives. Throws CError.
 CInt evaluateConstantExpression(CExpander& tokens, CNames& names);
 // The value of the macro's expansion, its tokens to their end; kept for its later uses.
 CInt evaluateMacro(const CMacro& macro, CNames& names);

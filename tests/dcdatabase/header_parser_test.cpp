@@ -348,6 +348,14 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
         << section("global types", "#define MEMBERS(p) p##_A = 1, p##_B\n#define LIST PRE_C,\n"
                                    "enum {\nMEMBERS(PRE), // 2; b\nLIST // 3; c\n};")
         << QStringList{"PRE_A=1 ?/~ {|} @5", "PRE_B=2 ?/~ {2|b} @5", "PRE_C=3 ?/~ {3|c} @6"};
+    QTest::newRow("a comma before an empty __VA_ARGS__, \"#\" of a string, __LINE__")
+        << section("global types",
+                   "#define PICK2(a, b, ...) (b)\n#define FIRST_OR(x, ...) PICK2(x, ## "
+                   "__VA_ARGS__, 9)\n#define STR(x) #x\n#define XSTR(x) STR(x)\n"
+                   "enum { A = FIRST_OR(1), B = FIRST_OR(1, 5), C = sizeof XSTR(__LINE__),\n"
+                   "D = sizeof(STR( a  \"b\\\\\" )), E = __LINE__ };")
+        << QStringList{"A=9 ?/~ {|} @6", "B=5 ?/~ {|} @6", "C=2 ?/~ {|} @6", "D=8 ?/~ {|} @7",
+                       "E=7 ?/~ {|} @7"};
     QTest::newRow("an enumeration begun in a section is read to its end")
         << section("global types", "enum {\nA,\n// scanEnd\nB,\n};")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|scanEnd} @5"};

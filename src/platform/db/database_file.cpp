@@ -78,7 +78,9 @@ std::optional<QString> recoverInPlace(const QString& database) {
             if (!recovered.execute(QStringLiteral("BEGIN IMMEDIATE")))
                 return cannotRecover(recovered.lastError());
             QFile stale(rollbackJournal);
-            const bool removed = stale.remove();
+            // One gone meanwhile went with the transaction another program ended while the
+            // lock was awaited.
+            const bool removed = stale.remove() || !stale.exists();
             recovered.execute(QStringLiteral("ROLLBACK"));
             if (!removed)
                 return QStringLiteral("%1 cannot be removed: %2")

@@ -27,6 +27,8 @@ private slots:
     void dateCellsReadAsTheNumberOtherWritersStore_data();
     void dateCellsReadAsTheNumberOtherWritersStore();
     void sheetOfMoreCellsThanItMayHoldIsRefused();
+    void packageThatWouldFillTheMemoryIsRefused_data();
+    void packageThatWouldFillTheMemoryIsRefused();
     void refusesFilesThatAreNoReadableWorkbook_data();
     void refusesFilesThatAreNoReadableWorkbook();
     void cellReferencesCountColumnsPastZ_data();
@@ -426,6 +428,58 @@ void XlsxWorkbookTest::sheetOfMoreCellsThanItMayHoldIsRefused() {
     QVERIFY(!readWorksheet(xml, {strings, DateSystem::From1900, 2}, smaller, &error));
     QCOMPARE(error, QStringLiteral("line 1: the workbook's sheets hold more than %1 cells")
                         .arg(kMaxWorkbookCells));
+}
+
+void XlsxWorkbookTest::packageThatWouldFillTheMemoryIsRefused_data() {
+    QTest::addColumn<QByteArray>("workbook"); // the workbook part, or empty
+    QTest::addColumn<QByteArray>("sharedStrings");
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("error"); // "%1" is the file's path
+
+    const QByteArray head = "<workbook xmlns:r=\"http://schemas.openxmlformats.org/"
+                            "officeDocument/2006/relationships\"><sheets>";
+    const QByteArray sheetEntry = "<sheet name=\"s\" r:id=\"rId1\"/>";
+    const QByteArray tail = "</sheets></workbook>";
+    const QByteArray cell = "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData>"
+                            "</worksheet>";
+    // Each part a few kilobytes packed: what they unpack to counts, in all parts together.
+    const QByteArray megabyte = "<worksheet>" + QByteArray(1 << 20, ' ') + "</worksheet>";
+    QTest::newRow("a part of one megabyte read for each of 300 sheets")
+        << head + sheetEntry.repeated(300) + tail << QByteArray("<sst/>") << megabyte
+        << "\"%1\" is damaged: xl/worksheets/sheet1.xml: the workbook's parts unpack to more "
+           "than 256 MB";
+    QTest::newRow("more sheets than a workbook may list")
+        << head + sheetEntry.repeated(int(kMaxWorkbookSheets) + 1) + tail << QByteArray("<sst/>")
+        << QByteArray("<worksheet/>")
+        << "\"%1\" is damaged: xl/workbook.xml, line 1: the workbook lists more than " +
+               QString::number(kMaxWorkbookSheets) + " sheets";
+    // Five bytes of the part an empty text each, a text taking some dozen bytes.
+    QTest::newRow("more shared strings than cells a workbook may hold")
+        << QByteArray()
+        << "<sst>" + QByteArray("<si/>").repeated(int(kMaxWorkbookCells) + 1) + "</sst>" << cell
+        << "\"%1\" is damaged: xl/sharedStrings.xml, line 1: the workbook holds more than " +
+               QString::number(kMaxWorkbookCells) + " shared strings";
+}
+
+void XlsxWorkbookTest::packageThatWouldFillTheMemoryIsRefused() {
+    QFETCH(QByteArray, workbook);
+    QFETCH(QByteArray, sharedStrings);
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, error);
+
+    WorkbookWriter writer;
+    writer.addSheet(QStringLiteral("s"));
+    if (!workbook.isEmpty())
+        writer.setPart(QStringLiteral("xl/workbook.xml"), workbook);
+    writer.setPart(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
+    writer.setPart(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    const QString path = save(writer, QStringLiteral("hostile.xlsx"));
+    QVERIFY(QFileInfo(path).size() < 1 << 20);
+
+    Workbook opened;
+    QVERIFY(!opened.open(path));
+    QCOMPARE(opened.lastError(), error.arg(path));
+    QVERIFY(opened.sheetNames().isEmpty());
 }
 
 void XlsxWorkbookTest::refusesFilesThatAreNoReadableWorkbook_data() {

@@ -375,6 +375,18 @@ void XlsxWorkbookTest::dateCellsReadAsTheNumberOtherWritersStore_data() {
     row("last day before the day that never was", "", "1900-02-28", "59");
     row("first day after it", "", "1900-03-01", "61");
     row("day before the first stays text", "", "1899-12-31", "1899-12-31");
+    // The day the 1900 system counts though it never was.
+    row("day that never was", "", "1900-02-29", "60");
+    row("day that never was, with a time", "", "1900-02-29T12:00:00Z", "60.5");
+    row("day that never was from 1904 stays text", "date1904=\"1\"", "1900-02-29", "1900-02-29");
+    // Years as ISO 8601 widens them, as writers of years before 0 or after 9999 do.
+    row("year 0 stays text", "", "0000-01-01", "0000-01-01");
+    row("year before 0 stays text", "", "-000001-01-01T00:00:00.000Z",
+        "-000001-01-01T00:00:00.000Z");
+    row("widened year", "", "+002024-03-15T10:30:00Z", "45366.4375");
+    row("last day", "", "9999-12-31", "2958465");
+    row("day after the last stays text", "", "+010000-01-01T00:00:00.000Z",
+        "+010000-01-01T00:00:00.000Z");
     row("from 1904", "date1904=\"1\"", "2024-03-15T10:30:00.000Z", "43904.4375");
     row("from 1904, said as true", "date1904=\"true\"", "2024-03-15", "43904");
     row("first day from 1904", "date1904=\"1\"", "1904-01-01", "0");
@@ -558,7 +570,8 @@ void XlsxWorkbookTest::refusesFilesThatAreNoReadableWorkbook_data() {
                     "</sheetData></worksheet>")
         << "\"%1\" is damaged: xl/worksheets/sheet1.xml, line 1: cell A1 holds \"1,5\", which is "
            "no number";
-    for (const char* date : {"2024-02-30", "2024-03-15T25:00", "15.03.2024", "1030", "10:30Z+"})
+    for (const char* date : {"2024-02-30", "2024-03-15T25:00", "15.03.2024", "1030", "10:30Z+",
+                             "1901-02-29", "-0001-02-30", "+20240315", "+24-03-15"})
         QTest::newRow(qPrintable(QStringLiteral("date that is none: ") + date))
             << "list.xlsx"
             << withPart("xl/worksheets/sheet1.xml",

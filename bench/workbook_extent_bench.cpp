@@ -10,6 +10,7 @@
 #include "child_peak_memory.h"
 #include "platform/xlsx/workbook.h"
 #include "platform/xlsx/workbook_writer.h"
+#include "platform/xlsx/zip_writer.h"
 #include "ratio_reporter.h"
 #include "support/biff_stream.h"
 
@@ -57,8 +58,8 @@ QString nestedSheetsFile(int sheets, int cells) {
     return path;
 }
 
-// Written once: sheets that all lie in one part, each named through the last of as many
-// relations; time follows the number of sheets when the pair's ratio is near 16.
+// Written once: sheets each in a part of its own, their relations listed last first; time
+// follows the number of sheets when the pair's ratio is near 16.
 QString manySheetsFile(int sheets) {
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("%1-sheets.xlsx").arg(sheets));
@@ -67,18 +68,19 @@ QString manySheetsFile(int sheets) {
     QByteArray book = "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
                       "relationships\"><sheets>";
     QByteArray relations = "<Relationships>";
-    const QByteArray last = QByteArray::number(sheets);
+    QList<QPair<QString, QByteArray>> parts;
     for (int n = 1; n <= sheets; ++n) {
-        relations += "<Relationship Id=\"rId" + QByteArray::number(n) +
+        const QByteArray number = QByteArray::number(n);
+        relations += "<Relationship Id=\"rId" + QByteArray::number(sheets + 1 - n) +
                      "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                     "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
-        book += "<sheet name=\"s" + QByteArray::number(n) + "\" r:id=\"rId" + last + "\"/>";
+                     "relationships/worksheet\" Target=\"worksheets/sheet" +
+                     QByteArray::number(sheets + 1 - n) + ".xml\"/>";
+        book += "<sheet name=\"s" + number + "\" r:id=\"rId" + number + "\"/>";
+        parts.append({QStringLiteral("xl/worksheets/sheet%1.xml").arg(n), "<worksheet/>"});
     }
-    xlsx::WorkbookWriter writer;
-    writer.addSheet(QStringLiteral("s1"));
-    writer.setPart(QStringLiteral("xl/workbook.xml"), book + "</sheets></workbook>");
-    writer.setPart(QStringLiteral("xl/_rels/workbook.xml.rels"), relations + "</Relationships>");
-    if (!writer.save(path))
+    parts.append({QStringLiteral("xl/workbook.xml"), book + "</sheets></workbook>"});
+    parts.append({QStringLiteral("xl/_rels/workbook.xml.rels"), relations + "</Relationships>"});
+    if (!xlsx::writeZip(path, parts, nullptr))
         qFatal("cannot write %s", qPrintable(path));
     return path;
 }

@@ -37,22 +37,35 @@ bool ZipArchive::open(const QString& path) {
         return false;
     }
     m_archive.reset(archive);
+    // Found by name once: a package of many entries is not searched again for each part read.
+    m_entries.clear();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* entry = zip_get_name(archive, zip_uint64_t(i), 0);
+        const QString key = entry ? QString::fromUtf8(entry).toCaseFolded() : QString();
+        if (entry && !m_entries.contains(key))
+            m_entries.insert(key, quint64(i));
+    }
     return true;
 }
 
 bool ZipArchive::contains(const QString& name) const {
-    return m_archive &&
-           zip_name_locate(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    return m_archive && m_entries.contains(name.toCaseFolded());
 }
 
 std::optional<QByteArray> ZipArchive::read(const QString& name) {
     if (!m_archive)
         return std::nullopt;
+    const auto entry = m_entries.constFind(name.toCaseFolded());
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE, &stat) != 0) {
-        m_lastError =
-            QStringLiteral("%1: %2").arg(name, libzipError(zip_get_error(m_archive.get())));
+    if (entry == m_entries.cend() || zip_stat_index(m_archive.get(), *entry, 0, &stat) != 0) {
+        zip_error_t missing;
+        zip_error_init_with_code(&missing, ZIP_ER_NOENT);
+        m_lastError = QStringLiteral("%1: %2").arg(
+            name,
+            libzipError(entry == m_entries.cend() ? &missing : zip_get_error(m_archive.get())));
+        zip_error_fini(&missing);
         return std::nullopt;
     }
     const zip_uint64_t left = kMaxUnpackedSize - m_unpacked;

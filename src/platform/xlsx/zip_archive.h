@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -30,7 +31,8 @@ private:
         void operator()(zip* archive) const;
     };
     std::unique_ptr<zip, Closer> m_archive;
-    quint64 m_unpacked = 0; // by the reads since the opening
+    QHash<QString, quint64> m_entries; // by the name's case-folded form: the first of that name
+    quint64 m_unpacked = 0;            // by the reads since the opening
     QString m_lastError;
 };
 

@@ -13,6 +13,10 @@ std::optional<QStringList> parseSharedStrings(const QByteArray& xml, QString* er
     QXmlStreamReader reader(xml);
     if (enterRoot(reader, QLatin1StringView("sst"))) {
         while (reader.readNextStartElement()) {
+            if (reader.name() != QLatin1String("si")) {
+                reader.skipCurrentElement();
+                continue;
+            }
             // A text no cell names is held for nothing; more than cells can name, for no
             // workbook.
             if (strings.size() == kMaxWorkbookCells) {
@@ -20,10 +24,7 @@ std::optional<QStringList> parseSharedStrings(const QByteArray& xml, QString* er
                                       .arg(kMaxWorkbookCells));
                 break;
             }
-            if (reader.name() == QLatin1String("si"))
-                strings.append(readStringItem(reader));
-            else
-                reader.skipCurrentElement();
+            strings.append(readStringItem(reader));
         }
     }
     return partResult(reader, std::move(strings), error);

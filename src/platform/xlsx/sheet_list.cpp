@@ -36,12 +36,13 @@ std::optional<SheetList> parseSheetList(const QByteArray& xml, QString* error) {
                 continue;
             }
             while (reader.readNextStartElement()) {
-                if (list.sheets.size() == kMaxWorkbookSheets) {
+                const bool sheet = reader.name() == QLatin1String("sheet");
+                if (sheet && list.sheets.size() == kMaxWorkbookSheets) {
                     reader.raiseError(QStringLiteral("the workbook lists more than %1 sheets")
                                           .arg(kMaxWorkbookSheets));
                     break;
                 }
-                if (reader.name() == QLatin1String("sheet"))
+                if (sheet)
                     list.sheets.append({reader.attributes().value(QLatin1String("name")).toString(),
                                         relationIdOf(reader.attributes())});
                 reader.skipCurrentElement();

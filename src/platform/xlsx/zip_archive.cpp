@@ -57,15 +57,15 @@ std::optional<QByteArray> ZipArchive::read(const QString& name) {
     if (!m_archive)
         return std::nullopt;
     const auto entry = m_entries.constFind(name.toCaseFolded());
+    if (entry == m_entries.cend()) {
+        m_lastError = QStringLiteral("%1: the package holds no such part").arg(name);
+        return std::nullopt;
+    }
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (entry == m_entries.cend() || zip_stat_index(m_archive.get(), *entry, 0, &stat) != 0) {
-        zip_error_t missing;
-        zip_error_init_with_code(&missing, ZIP_ER_NOENT);
-        m_lastError = QStringLiteral("%1: %2").arg(
-            name,
-            libzipError(entry == m_entries.cend() ? &missing : zip_get_error(m_archive.get())));
-        zip_error_fini(&missing);
+    if (zip_stat_index(m_archive.get(), *entry, 0, &stat) != 0) {
+        m_lastError =
+            QStringLiteral("%1: %2").arg(name, libzipError(zip_get_error(m_archive.get())));
         return std::nullopt;
     }
     const zip_uint64_t left = kMaxUnpackedSize - m_unpacked;

@@ -5,6 +5,7 @@
 #include "core/error_boundary.h"
 #include "core/msg_box.h"
 #include "core/sprintf.h"
+#include "lost_channel.h"
 #include "main_window_services.h"
 #include "platform/clock/clock.h"
 
@@ -170,7 +171,7 @@ bool g_login(const std::function<void(const QString&)>& report) {
             // A quiet log-in leaves a lost channel to the operation it stops, which names it.
             if (!report)
                 frmCANopen().tellFailure(text, {}, false);
-            else if (!frmCANopen().channelLost())
+            else if (!channelLost())
                 report(text);
         };
         State& s = state();
@@ -219,14 +220,14 @@ void g_logoff() {
                           frmCANopen().lostChannelText() + QLatin1Char('.'));
         };
         for (size_t k = 0; k < ids.size(); ++k) {
-            if (frmCANopen().channelLost())
+            if (channelLost())
                 return stayOn(k);
             if (frmCANopen().g_setServiceBit(ids[k], 0)) {
                 if (k < stateIds)
                     clock().sleep(200);
                 continue;
             }
-            if (frmCANopen().channelLost())
+            if (channelLost())
                 return stayOn(k);
             g_errorMsgBox(
                 QStringLiteral("Logoff AutoDownload: Deactivation of ZENT-Variable %1 failed.")

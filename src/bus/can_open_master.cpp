@@ -355,7 +355,7 @@ QString CanOpenMaster::tellFailure(QString text, const QString& title, bool quie
     if (channelLost()) {
         text += QStringLiteral("\r\n") + lostChannelText();
         // Every later operation fails alike: one box says it.
-        quiet = quiet || std::exchange(m_lossShown, true);
+        quiet = quiet || m_lossToldByJobs > 0 || !takeLossBox();
     }
     if (!quiet)
         g_errorMsgBox(text, title, true);
@@ -400,11 +400,6 @@ CanOpenMaster& frmCANopen() {
     if (!instance())
         instance() = new CanOpenMaster(QCoreApplication::instance()); // owned by the application
     return *instance();
-}
-
-QString channelLostLine(const QString& what) {
-    return QStringLiteral("   ") + what + QStringLiteral(" stopped: ") +
-           frmCANopen().lostChannelText() + QLatin1Char('.');
 }
 
 void unloadCanOpen() {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <array>
 #include <memory>
+#include <utility>
 
 class QWidget;
 
@@ -97,8 +98,12 @@ public:
     // "CAN channel <name> was lost..." while it is.
     QString lostChannelText() const { return m_CANInterface.lostChannelText(); }
     // A failed bus operation's text, in a box titled so unless quiet. On a lost channel the
-    // text names it, and only the first failure after the loss shows its box.
+    // text names it, and only the first failure after the loss shows its box, none while a
+    // job tells the loss itself (LossToldAtEnd).
     QString tellFailure(QString text, const QString& title, bool quiet);
+    // The box of the loss shows once: true for the first asker after it.
+    bool takeLossBox() { return channelLost() && !std::exchange(m_lossShown, true); }
+    void setLossToldByJob(bool on) { m_lossToldByJobs += on ? 1 : -1; }
     qint32 lastResult() const { return m_lastResult; }
     quint8 toolNode() const { return m_toolNode; }
     qint32 sdoTimeout() const { return m_sdoTimeout; }
@@ -161,6 +166,7 @@ private:
     bool m_noCan = false;
     bool m_draining = false;
     bool m_lossShown = false; // a box told the lost channel
+    int m_lossToldByJobs = 0;
 };
 
 // The program-wide CANopen master, created on first use; it lives until unloadCanOpen.
@@ -168,8 +174,5 @@ CanOpenMaster& frmCANopen();
 // Unloads the master as the shut-down does (the panel's reset releases the bus) and
 // deletes it; the next frmCANopen() creates a fresh one (tests).
 void unloadCanOpen();
-// The line that ends a sequence the lost channel stopped: "   <what> stopped: CAN channel
-// <name> was lost."
-QString channelLostLine(const QString& what);
 
 } // namespace pxu

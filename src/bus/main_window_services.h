@@ -39,6 +39,10 @@ public:
     virtual bool programEnding() { return false; }
     // The updater learns that the module answering as the spare carries another number.
     virtual void notConnectedToSpare(qint16 module) = 0;
+    // A bootloader start takes the module out of its application; and an application start
+    // saw it run its application again.
+    virtual void leavingApplication(int /*module*/) {}
+    virtual void applicationStarted(int /*module*/) {}
 };
 
 // Installs the main window's services; nullptr goes back to the stand-in, which logs

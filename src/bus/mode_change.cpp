@@ -11,6 +11,7 @@
 #include "core/sprintf.h"
 #include "core/vb_val.h"
 #include "heart_beat_control.h"
+#include "lost_channel.h"
 #include "platform/clock/clock.h"
 
 namespace pxu::modModeChange {
@@ -45,7 +46,7 @@ bool writeProgramControl(int node, quint8 sub, quint8 value, qint32 timeoutMs) {
 // After a fatal log-off or with the channel lost nothing answers any more: a wait would
 // only spend its time, each network start raise a box.
 bool busGone() {
-    return mainWindowServices().programEnding() || frmCANopen().channelLost();
+    return mainWindowServices().programEnding() || channelLost();
 }
 
 bool searchNode(int module, int base) {
@@ -152,7 +153,7 @@ bool g_startApplication(const ModuleSelection& selection, bool all) {
                                "is active"));
         }
 
-        for (int n = 0; n < kModuleCount && !frmCANopen().channelLost(); ++n) {
+        for (int n = 0; n < kModuleCount && !channelLost(); ++n) {
             if (!selection[n] || !(window.g_downloadStatusOk(n) || all) ||
                 stateOf(n) == moduleApplicationRunning)
                 continue;
@@ -165,7 +166,7 @@ bool g_startApplication(const ModuleSelection& selection, bool all) {
                 cylinderMask |= quint16(1u << n);
             }
         }
-        if (g_mBusMode && !frmCANopen().channelLost())
+        if (g_mBusMode && !channelLost())
             modAutoDownload::g_sendCommand(modAutoDownload::adlStartApplication, cylinderMask, 0);
 
         int budget = kFirstBudget;
@@ -178,12 +179,13 @@ bool g_startApplication(const ModuleSelection& selection, bool all) {
                 budget = kLaterBudget;
             }
             // After a loss no module is told started or not: the caller tells why it stopped.
-            if (frmCANopen().channelLost()) {
+            if (channelLost()) {
                 result = false;
                 break;
             }
             if (started) {
                 log(moduleLine("      {*} {*}: ok", n));
+                window.applicationStarted(n);
             } else {
                 result = false;
                 log(moduleLine("      {*} {*}: not started!", n));
@@ -322,6 +324,13 @@ bool g_startBootloader(const ModuleSelection& selection, bool ask) {
             }
         }
 
+        // From here on commands go out: the modules running their application leave it.
+        const auto leaving = [&] {
+            for (int n = 0; n < kModuleCount; ++n) {
+                if (selection[n] && stateOf(n) == moduleApplicationRunning)
+                    window.leavingApplication(n);
+            }
+        };
         if (g_mBusMode) {
             const bool spareWanted = selection[0] && stateOf(0) != moduleBootloaderRunning;
             quint16 cylinderMask = 0;
@@ -339,6 +348,7 @@ bool g_startBootloader(const ModuleSelection& selection, bool ask) {
                                                  "is started on PXU#0. Do you still ") +
                                   QStringLiteral("want to start bootloader on PXU#0?")))
                 return;
+            leaving();
             if (cylinderMask != 0 && !modAutoDownload::g_sendCommand(
                                          modAutoDownload::adlStartBootloader, cylinderMask, 0)) {
                 if (busGone())
@@ -351,6 +361,7 @@ bool g_startBootloader(const ModuleSelection& selection, bool ask) {
 
         const auto order = switchOrder();
         if (!g_mBusMode) {
+            leaving();
             for (const int n : order) {
                 if (selection[n] && !alreadyInBootloader[n])
                     startBootloader(n, false, true, false);

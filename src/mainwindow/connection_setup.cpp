@@ -2,6 +2,7 @@
 #include "bus/auto_download.h"
 #include "bus/can_open_master.h"
 #include "bus/heart_beat_control.h"
+#include "bus/lost_channel.h"
 #include "core/about_box.h"
 #include "core/config_items.h"
 #include "core/error_boundary.h"
@@ -125,7 +126,7 @@ void MainWindow::initConnectionBothBusses(bool operatorAccess, bool& ok) {
             bool found = false;
             checkTargetConnection(true, found);
             // The other bus is the same channel: lost, it answers on neither.
-            if (frmCANopen().channelLost()) {
+            if (channelLost()) {
                 window.addMessage(channelLostLine(QStringLiteral("Connection")));
                 ok = false;
                 break;
@@ -216,8 +217,7 @@ void MainWindow::checkTargetConnection(bool quiet, bool& found) {
     guarded("frmMain", "checkTargetConnection", [&] {
         found = false;
         // A lost channel hears no module: no wait for one.
-        for (int pass = 0;
-             pass < kTargetPasses && !found && !programEnding() && !frmCANopen().channelLost();
+        for (int pass = 0; pass < kTargetPasses && !found && !programEnding() && !channelLost();
              ++pass) {
             pxu::clock().sleep(kTargetPassMs);
             pxu::clock().doEvents();

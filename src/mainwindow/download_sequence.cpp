@@ -3,6 +3,7 @@
 #include "bus/can_open_master.h"
 #include "bus/connection_status.h"
 #include "bus/info_block_upload.h"
+#include "bus/lost_channel.h"
 #include "bus/mode_change.h"
 #include "bus/section_numbers.h"
 #include "core/config_items.h"
@@ -15,6 +16,7 @@
 #include "core/vb_val.h"
 #include "log_lines.h"
 #include "main_window.h"
+#include "modules_in_bootloader.h"
 #include "platform/clock/clock.h"
 #include "section_download.h"
 #include "updater_services.h"
@@ -28,10 +30,6 @@ namespace {
 
 constexpr int kFlashProgrammingPolls = 150;
 const QString kMissingFile = QStringLiteral("---");
-
-bool channelLost() {
-    return frmCANopen().channelLost();
-}
 
 bool oldCanInterface() {
     return vbVal(g_canInterfaceVersion) <= 1.0;
@@ -85,11 +83,13 @@ bool DownloadSequence::fileMissing(int box) const {
 
 void DownloadSequence::cmdDownload_Click() {
     ShutDown::Operation operation(m_window.shutDown());
+    const LossToldAtEnd lossToldAtEnd;
     guarded("frmMain", "cmdDownload_Click", [&] { run(); });
     guarded("frmMain", "cmdDownload_Click", [&] {
         // Into a channel that takes no frames nothing is restarted.
-        if (!m_finished && !m_window.programEnding() && !canWriteFailed())
+        if (!m_finished && !m_window.programEnding() && !channelTakesNoFrames())
             restartUntouched();
+        tellModulesLeft();
         m_sections.forgetImages();
         if (m_window.updater())
             m_window.updater()->downloadFinished();
@@ -112,6 +112,7 @@ void DownloadSequence::run() {
     m_abortConfirmed = false;
     m_finished = false;
     m_stopped = false;
+    m_switched = {};
     m_sentSection = {};
     for (int m = 0; m < kModuleCount; ++m)
         m_ranApplication[m] = modConnectionStatus::g_getModuleStatus(m) == moduleApplicationRunning;
@@ -158,8 +159,8 @@ void DownloadSequence::run() {
             {}, true, int(BoxButtons::OkCancel)))
         return refuse(QStringLiteral("   BL-download canceled!"));
 
-    if (channelLost())
-        return refuse(channelLostLine(QStringLiteral("Download")));
+    if (runStopped(false))
+        return;
     frmCANopen().g_setOperational(0, false);
 
     if (ticked(0) && g_applType != applTypeLorx) {
@@ -201,13 +202,13 @@ void DownloadSequence::spareFirst() {
         g_warningMsgBox(g_getUserMessage(5), QStringLiteral("Error"), false, int(BoxButtons::Ok));
         return;
     }
-    if (!modModeChange::g_startBootloader(bootloaders, false)) {
+    if (!startBootloader(bootloaders)) {
         // The stop line of a bus that takes no frames says why, in place of this one.
-        if (!stoppedByBus(false))
+        if (!stopWhenBusRefuses(false))
             log(QStringLiteral("M-Bus Download aborted because bootloader could not be started."));
         return;
     }
-    if (stoppedByLoss(false))
+    if (runStopped(false))
         return;
     Selection& selection = m_window.selection();
     for (int m = 1; m < kModuleCount; ++m)
@@ -219,7 +220,7 @@ void DownloadSequence::spareFirst() {
             log(QStringLiteral("M-Bus Download aborted because download to spare has failed."));
         return;
     }
-    if (stoppedByBus(false))
+    if (stopWhenBusRefuses(false))
         return;
     const auto tickCylinders = [&] {
         for (int m = 1; m < kModuleCount; ++m) {
@@ -238,7 +239,7 @@ void DownloadSequence::spareFirst() {
     }
     log(QStringLiteral("M-Bus download: starting download to cylinders."));
     waitWithEvents(modModeChange::kSpareServesAutoDownloadMs, 5, channelLost);
-    if (stoppedByLoss(false))
+    if (runStopped(false))
         return;
     selection.setProgram(0, unticked);
     tickCylinders();
@@ -264,130 +265,167 @@ bool DownloadSequence::prepareTickedSections(QString& failure) {
 }
 
 bool DownloadSequence::downloadSelected(bool spareStep) {
-    Selection& selection = m_window.selection();
     m_window.lock().setEnabled(Control::cmdDownload, false);
     m_window.lock().setHourglass(true);
-    if (stoppedByLoss(spareStep))
+    if (runStopped(spareStep))
         return false;
 
     log(QStringLiteral("   Starting bootloader on all modules"));
-    ModuleSelection bootloaders{};
-    for (int m = 0; m < kModuleCount; ++m)
-        bootloaders[m] =
-            ticked(m) || modConnectionStatus::g_getModuleStatus(m) == moduleApplicationRunning;
-    if (g_mBusMode)
-        bootloaders[0] = ticked(0);
-    if (!modModeChange::g_startBootloader(bootloaders, false)) {
-        if (!stoppedByBus(spareStep)) {
+    const ModuleSelection bootloaders = bootloaderSelection();
+    if (!startBootloader(bootloaders)) {
+        if (!stopWhenBusRefuses(spareStep)) {
             log(QStringLiteral("   Download aborted!"));
             unlockUnless(spareStep);
         }
         return false;
     }
-
-    // The checks read what the modules tell of themselves: after a loss nothing is told.
-    if (stoppedByLoss(spareStep))
-        return false;
-    const bool checked = checkModules(bootloaders, spareStep);
-    if (stoppedByLoss(spareStep) || !checked)
+    if (!checkBeforeSending(bootloaders, spareStep))
         return false;
     const bool bootloader2 = sectionTicked(sectionBoxBL2);
+    for (int k = 0; k < kSectionBoxCount; ++k) {
+        if (sectionTicked(k) && !downloadSectionBox(k, spareStep))
+            return false;
+    }
+    return finish(spareStep, bootloader2, bootloaders);
+}
 
+ModuleSelection DownloadSequence::bootloaderSelection() const {
+    ModuleSelection selection{};
+    for (int m = 0; m < kModuleCount; ++m)
+        selection[m] =
+            ticked(m) || modConnectionStatus::g_getModuleStatus(m) == moduleApplicationRunning;
+    if (g_mBusMode)
+        selection[0] = ticked(0);
+    return selection;
+}
+
+bool DownloadSequence::startBootloader(const ModuleSelection& selection) {
+    for (int m = 0; m < kModuleCount; ++m)
+        m_switched[m] = m_switched[m] || selection[m];
+    return modModeChange::g_startBootloader(selection, false);
+}
+
+bool DownloadSequence::checkBeforeSending(const ModuleSelection& selected, bool spareStep) {
+    // The checks read what the modules tell of themselves: after a loss nothing is told.
+    if (runStopped(spareStep))
+        return false;
+    const bool checked = checkModules(selected, spareStep);
+    if (runStopped(spareStep) || !checked)
+        return false;
     if (sectionTicked(sectionBoxDC) && !m_window.checkS19FileDate()) {
         log(QStringLiteral("   DC-S19-File not up to date --> Download aborted!"));
         unlockUnless(spareStep);
         return false;
     }
-    // Sections ticked by the checks above are read and checked now, still before any is sent.
+    // Sections ticked by the checks are read and checked now, still before any is sent.
     if (QString failure; !prepareTickedSections(failure)) {
         log(failure);
         log(QStringLiteral("   Download aborted!"));
         unlockUnless(spareStep);
         return false;
     }
+    return true;
+}
 
-    for (int k = 0; k < kSectionBoxCount; ++k) {
-        if (!sectionTicked(k))
-            continue;
-        const int section = selection.section(k).tag;
-        log(QStringLiteral("   Download ") + selection.section(k).caption);
-        m_window.resetStatus(true);
-        std::array<bool, kModuleCount> accepted{};
-
-        for (int m = 0; m < kModuleCount; ++m) {
-            const bool viaSpare = m >= 1 && g_mBusMode;
-            clock().doEvents();
-            if (m_window.programEnding() || stoppedByLoss(spareStep))
-                return false;
-            if (m_window.g_abortRequested() && confirmAbort(viaSpare)) {
-                endAborted(spareStep);
-                return false;
-            }
-            if (!ticked(m) || !m_window.g_downloadStatusOk(m))
-                continue;
-            UpdaterServices* updater = g_applUpdate ? m_window.updater() : nullptr;
-            if (updater) {
-                bool okButton = false;
-                bool exitButton = false;
-                updater->setUserInfo(sprintf(g_getUserMessage(83), m), 0, okButton, exitButton);
-            }
-            const auto tellUpdater = [&] {
-                if (!updater)
-                    return;
-                QString line = sprintf(QStringLiteral("   PXU-#{00} is updated"), m);
-                updater->addMessageUpdater(line, -1);
-            };
-
-            m_sentSection[m] = true;
-            if (viaSpare) {
-                const bool ok = m_sections.autoDownloadSingleModule(m, section);
-                // The spare serves the module on its own: a lost channel only stops the news.
-                if (!ok)
-                    m_window.downloadFailure(
-                        channelLost()
-                            ? QStringLiteral("      autodownload of program/data not confirmed!")
-                            : QStringLiteral("      autodownload of program/data has failed!"),
-                        m);
-                if (m_abortConfirmed) {
-                    endAborted(spareStep);
-                    return false;
-                }
-                if (ok) {
-                    log(sprintf(QStringLiteral("      PXU {*}: ok"), m));
-                    m_window.setLamp(m, true, kColourGreen);
-                    m_window.m_moduleUpdated.at(m) = true;
-                    tellUpdater();
-                } else if (stoppedByBus(spareStep)) {
-                    return false;
-                }
-                continue;
-            }
-            if (m == 0 && g_mBusMode && selection.applicationRunning(0) == pxu::ticked) {
-                log(QStringLiteral(
-                    "      starting bootloader on targetNo 0 for download of next section"));
-                modModeChange::g_startBootloader(modModeChange::g_singeTargetSelection(0), false);
-            }
-            // Only a section the module accepted counts as an update.
-            accepted[m] = m_sections.downloadSection(m, section);
-            if (accepted[m])
-                tellUpdater();
-            else if (stoppedByBus(spareStep))
-                return false;
-        }
-
-        if (ticked(0) || !g_mBusMode) {
-            for (int m = 0; m < kModuleCount; ++m)
-                m_sections.checkLoadingStatus(m, kFlashProgrammingPolls);
-        }
-        // A module counts as updated once its flash programming has finished as well.
-        for (int m = 0; m < kModuleCount; ++m) {
-            if (accepted[m] && m_window.g_downloadStatusOk(m))
-                m_window.m_moduleUpdated.at(m) = true;
-        }
-        if (stoppedByLoss(spareStep))
+bool DownloadSequence::downloadSectionBox(int box, bool spareStep) {
+    const SectionBoxState& state = m_window.selection().section(box);
+    const int section = state.tag;
+    log(QStringLiteral("   Download ") + state.caption);
+    m_window.resetStatus(true);
+    ModuleSelection served{};
+    ModuleSelection accepted{};
+    for (int m = 0; m < kModuleCount; ++m) {
+        const Served outcome = serveModule(m, section, spareStep);
+        if (outcome == Served::runEnded)
             return false;
+        served[m] = outcome != Served::skipped;
+        accepted[m] = outcome == Served::accepted;
     }
-    return finish(spareStep, bootloader2, bootloaders);
+    finishSection(served, accepted);
+    return !runStopped(spareStep);
+}
+
+DownloadSequence::Served DownloadSequence::serveModule(int module, int section, bool spareStep) {
+    const bool viaSpare = module >= 1 && g_mBusMode;
+    clock().doEvents();
+    if (m_window.programEnding() || runStopped(spareStep))
+        return Served::runEnded;
+    if (m_window.g_abortRequested() && confirmAbort(viaSpare)) {
+        endAborted(spareStep);
+        return Served::runEnded;
+    }
+    if (!ticked(module) || !m_window.g_downloadStatusOk(module))
+        return Served::skipped;
+    if (UpdaterServices* updater = g_applUpdate ? m_window.updater() : nullptr) {
+        bool okButton = false;
+        bool exitButton = false;
+        updater->setUserInfo(sprintf(g_getUserMessage(83), module), 0, okButton, exitButton);
+    }
+    m_sentSection[module] = true;
+    m_window.modulesInBootloader().hold(module);
+    return viaSpare ? serveThroughSpare(module, section, spareStep)
+                    : serveDirectly(module, section, spareStep);
+}
+
+DownloadSequence::Served DownloadSequence::serveThroughSpare(int module, int section,
+                                                             bool spareStep) {
+    const bool ok = m_sections.autoDownloadSingleModule(module, section);
+    // The spare serves the module on its own: a lost channel only stops the news.
+    if (!ok)
+        m_window.downloadFailure(
+            channelLost() ? QStringLiteral("      autodownload of program/data not confirmed!")
+                          : QStringLiteral("      autodownload of program/data has failed!"),
+            module);
+    if (m_abortConfirmed) {
+        endAborted(spareStep);
+        return Served::runEnded;
+    }
+    tellUpdater(module, ok);
+    if (!ok)
+        return stopWhenBusRefuses(spareStep) ? Served::runEnded : Served::failed;
+    log(sprintf(QStringLiteral("      PXU {*}: ok"), module));
+    m_window.setLamp(module, true, kColourGreen);
+    m_window.m_moduleUpdated.at(module) = true;
+    return Served::accepted;
+}
+
+DownloadSequence::Served DownloadSequence::serveDirectly(int module, int section, bool spareStep) {
+    if (module == 0 && g_mBusMode && m_window.selection().applicationRunning(0) == pxu::ticked) {
+        log(QStringLiteral("      starting bootloader on targetNo 0 for download of next section"));
+        startBootloader(modModeChange::g_singeTargetSelection(0));
+    }
+    if (m_sections.downloadSection(module, section))
+        return Served::accepted;
+    return stopWhenBusRefuses(spareStep) ? Served::runEnded : Served::failed;
+}
+
+void DownloadSequence::finishSection(const ModuleSelection& served,
+                                     const ModuleSelection& accepted) {
+    if (ticked(0) || !g_mBusMode) {
+        for (int m = 0; m < kModuleCount; ++m)
+            m_sections.checkLoadingStatus(m, kFlashProgrammingPolls);
+    }
+    // A directly served module took the section once its flash programming has finished as
+    // well; the spare told that of the others already.
+    for (int m = 0; m < kModuleCount; ++m) {
+        if (!served[m] || (m >= 1 && g_mBusMode))
+            continue;
+        const bool updated = accepted[m] && m_window.g_downloadStatusOk(m);
+        if (updated)
+            m_window.m_moduleUpdated.at(m) = true;
+        tellUpdater(m, updated);
+    }
+}
+
+void DownloadSequence::tellUpdater(int module, bool updated) {
+    UpdaterServices* updater = g_applUpdate ? m_window.updater() : nullptr;
+    if (!updater)
+        return;
+    QString line = updated         ? QStringLiteral("   PXU-#{00} is updated")
+                   : channelLost() ? QStringLiteral("   PXU-#{00}: update not confirmed")
+                                   : QStringLiteral("   PXU-#{00} is not updated");
+    line = sprintf(line, module);
+    updater->addMessageUpdater(line, -1);
 }
 
 bool DownloadSequence::checkModules(const ModuleSelection& selected, bool spareStep) {
@@ -496,22 +534,21 @@ void DownloadSequence::endAborted(bool spareStep) {
     unlockUnless(spareStep);
 }
 
-bool DownloadSequence::stoppedByLoss(bool spareStep) {
-    return m_stopped || (channelLost() && stoppedByBus(spareStep));
+bool DownloadSequence::runStopped(bool spareStep) {
+    return m_stopped || (channelLost() && stopWhenBusRefuses(spareStep));
 }
 
-bool DownloadSequence::stoppedByBus(bool spareStep) {
+bool DownloadSequence::stopWhenBusRefuses(bool spareStep) {
     if (m_stopped)
         return true;
-    if (!canWriteFailed())
+    if (!channelTakesNoFrames())
         return false;
     m_stopped = true;
-    CanOpenMaster& master = frmCANopen();
-    if (master.channelLost())
+    if (channelLost())
         log(channelLostLine(QStringLiteral("Download")));
     else
         log(QStringLiteral("   Download stopped: the CAN channel takes no frames (") +
-            master.canInterface().lastErrorText() + QStringLiteral(")."));
+            frmCANopen().canInterface().lastErrorText() + QStringLiteral(")."));
     m_window.updateProgress(0);
     log(logClosingLine());
     unlockUnless(spareStep);
@@ -531,7 +568,7 @@ bool DownloadSequence::finish(bool spareStep, bool bootloader2, ModuleSelection 
         }
     }
     // No question and no restart into a lost channel.
-    if (stoppedByLoss(spareStep))
+    if (runStopped(spareStep))
         return false;
 
     bool downloadOk = false;
@@ -554,6 +591,9 @@ bool DownloadSequence::finish(bool spareStep, bool bootloader2, ModuleSelection 
         if (!spareStep) {
             restart =
                 g_applUpdate || g_questionMsgBox(QStringLiteral("Restart application?"), {}, true);
+            // Every module this run switched goes back, those of the spare's phase as well.
+            for (int m = 0; m < kModuleCount; ++m)
+                bootloaders[m] = bootloaders[m] || m_switched[m];
         } else {
             restart = m_window.g_downloadStatusOk(0);
             downloadOk = restart;
@@ -564,7 +604,7 @@ bool DownloadSequence::finish(bool spareStep, bool bootloader2, ModuleSelection 
             downloadOk = modModeChange::g_startApplication(bootloaders, false);
         }
     }
-    if (stoppedByLoss(spareStep))
+    if (runStopped(spareStep))
         return false;
 
     frmCANopen().g_setOperational(0, false);
@@ -580,6 +620,37 @@ void DownloadSequence::restartUntouched() {
         untouched[m] = m_ranApplication[m] && !m_sentSection[m] &&
                        modConnectionStatus::g_getModuleStatus(m) == moduleBootloaderRunning;
     modModeChange::restartSwitched(untouched);
+}
+
+void DownloadSequence::tellModulesLeft() {
+    const ModuleSelection held = m_window.modulesInBootloader().held();
+    ModuleSelection loaded{};
+    ModuleSelection notLoaded{};
+    for (int m = 0; m < kModuleCount; ++m) {
+        if (!held[m] || !(m_switched[m] || m_sentSection[m]))
+            continue;
+        if (m_sentSection[m] && m_window.g_downloadStatusOk(m))
+            loaded[m] = true;
+        else
+            notLoaded[m] = true;
+    }
+    QStringList groups;
+    if (anySelected(loaded))
+        groups << moduleNames(loaded) + QStringLiteral(" (loaded, application not started)");
+    if (anySelected(notLoaded))
+        groups << moduleNames(notLoaded) + QStringLiteral(" (not loaded)");
+    const QString left = QStringLiteral("Left in bootloader: ") +
+                         groups.join(QStringLiteral("; ")) + QStringLiteral(".");
+    if (!groups.isEmpty())
+        log(QStringLiteral("   ") + left +
+            QStringLiteral(" Start their application (Module Control, Start Application) or "
+                           "download again."));
+    // A loss after the run's end is for the next job to tell.
+    if (m_stopped)
+        showChannelLost(QStringLiteral("Download"),
+                        groups.isEmpty()
+                            ? QStringLiteral("Every module stays as it was.")
+                            : left + QStringLiteral("\r\nThe other modules stay as they were."));
 }
 
 } // namespace pxu

@@ -5,6 +5,7 @@
 #include "bus/connection_status.h"
 #include "bus/hardware_info_block.h"
 #include "bus/info_block_download.h"
+#include "bus/lost_channel.h"
 #include "bus/mode_change.h"
 #include "bus/section_numbers.h"
 #include "core/dialog_service.h"
@@ -13,6 +14,7 @@
 #include "core/file_names.h"
 #include "core/form_support.h"
 #include "core/msg_box.h"
+#include "core/new_file.h"
 #include "hw_info_block_fields.h"
 #include "hw_info_block_repair_form.h"
 #include "log_lines.h"
@@ -22,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <limits>
 
 namespace pxu {
@@ -37,6 +38,9 @@ constexpr int kLightGreen = 0x80FF80;
 constexpr int kLightRed = 0x8080FF;
 const QString kTemplatePrefix = QStringLiteral("HWInfoBlockVersion");
 const QString kTemplateSuffix = QStringLiteral(".bin");
+// The job's name in the line a lost channel stops it with: what the channel did not read is
+// no answer of the module's.
+const QString kRepairJob = QStringLiteral("Repair");
 // The controls that take the user's input; the module list and Exit stay apart.
 constexpr RepairControl kInputControls[] = {
     RepairControl::cmdDownload,           RepairControl::CmbHWVersion,
@@ -155,7 +159,7 @@ void HwInfoBlockRepair::cmbModuleNum_Click(int index) {
         if (m_switchedModule >= 0 && m_switchedModule != chosen)
             restartSwitchedModule();
         // Nothing is switched on a channel lost before: the line says why.
-        if (moduleChosen && !stoppedByLoss()) {
+        if (moduleChosen && !toldChannelLost(kRepairJob)) {
             m_moduleNumber = chosen;
             m_applicationWasRunning =
                 stateOf(chosen) == moduleApplicationRunning || m_switchedModule == chosen;
@@ -166,14 +170,14 @@ void HwInfoBlockRepair::cmbModuleNum_Click(int index) {
             emit changed();
             const bool started = modModeChange::g_startBootloader(
                 modModeChange::g_singeTargetSelection(chosen), false);
-            if (!stoppedByLoss() && started) {
+            if (!toldChannelLost(kRepairJob) && started) {
                 qint32 size = kBlockSize;
                 QByteArray answer;
                 readOk = frmCANopen().g_readSDO(bootloaderReadNode(chosen), kInfoBlockObject,
                                                 sectionHardware, size, answer, false, false, false);
                 if (readOk)
                     showBlock(answer);
-                else if (!stoppedByLoss())
+                else if (!toldChannelLost(kRepairJob))
                     g_errorMsgBox(QStringLiteral("Could not upload info block data from module ") +
                                   QString::number(chosen));
             }
@@ -236,7 +240,7 @@ HwInfoBlockRepair::Outcome HwInfoBlockRepair::repair() {
     const quint8 node = bootloaderReadNode(module);
     double version = 0;
     frmCANopen().g_getBootLoaderVersion(node, version);
-    if (stoppedByLoss())
+    if (toldChannelLost(kRepairJob))
         return Outcome::Refused;
     if (qRound(version * 100) < 310) {
         g_errorMsgBox(QStringLiteral("Wrong Bootloader version detected. Bootloader version for "
@@ -274,7 +278,7 @@ HwInfoBlockRepair::Outcome HwInfoBlockRepair::repair() {
 
     if (!frmCANopen().g_writeSDO(node, kInfoBlockObject, sectionHardware, kBlockSize, block, false,
                                  0)) {
-        if (stoppedByLoss())
+        if (toldChannelLost(kRepairJob))
             return Outcome::WriteFailed;
         g_errorMsgBox(QStringLiteral("Info block download failed: Could not write SDO."));
         return Outcome::WriteFailed;
@@ -286,20 +290,13 @@ HwInfoBlockRepair::Outcome HwInfoBlockRepair::repair() {
         clock().sleep(kStatusPollMs);
         clock().doEvents();
     }
-    if (stoppedByLoss())
+    if (toldChannelLost(kRepairJob))
         return Outcome::WriteFailed;
     if (modDownload::g_getLoadingStatus(module, true) != modDownload::loadingInfoBlockAccepted) {
         g_errorMsgBox(QStringLiteral("Info block download failed: Loading Status Failure."));
         return Outcome::WriteFailed;
     }
     return Outcome::Repaired;
-}
-
-bool HwInfoBlockRepair::stoppedByLoss() {
-    if (!frmCANopen().channelLost())
-        return false;
-    log(channelLostLine(QStringLiteral("Repair")));
-    return true;
 }
 
 bool HwInfoBlockRepair::inputsValid(const QString& hw, const QString& templateFile) {
@@ -331,9 +328,7 @@ void HwInfoBlockRepair::cmdCreateFile_Click() {
     guarded(kObject, "cmdCreateFile_Click", [&] {
         const QString path =
             QDir(m_templateDir).filePath(QStringLiteral("UploadedHWInfoBlock.bin"));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(m_infoBlock) != m_infoBlock.size() ||
-            !file.commit())
+        if (writeFileWhole(path, m_infoBlock))
             raise(75, QString::fromLatin1(kObject), QStringLiteral("Path/File access error"));
         g_warningMsgBox(QStringLiteral("Uploaded Data Have been saved to file: ") +
                             QDir::toNativeSeparators(path),
@@ -426,10 +421,8 @@ void HwInfoBlockRepair::restartSwitchedModule() {
     // A lost channel tells no state and starts nothing: the list says the module may stay
     // in its bootloader.
     const auto lost = [module] {
-        if (!frmCANopen().channelLost())
-            return false;
-        log(channelLostLine(QStringLiteral("Start application of PXU ") + QString::number(module)));
-        return true;
+        return toldChannelLost(QStringLiteral("Start application of PXU ") +
+                               QString::number(module));
     };
     if (lost() || stateOf(module) == moduleApplicationRunning)
         return;

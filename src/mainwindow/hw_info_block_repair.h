@@ -98,9 +98,6 @@ private:
     Outcome repair();
     void showBlock(const QByteArray& block);
     bool inputsValid(const QString& hw, const QString& templateFile);
-    // What a lost channel did not read is no answer of the module's: the line that names
-    // the channel, and true.
-    bool stoppedByLoss();
     // Starts the application again on the module this window switched, if any.
     void restartSwitchedModule();
     // The same with the main window locked meanwhile: at Exit, the window's close and the

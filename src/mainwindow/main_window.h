@@ -9,6 +9,7 @@
 #include "download_sequence.h"
 #include "instance_lock.h"
 #include "load_files.h"
+#include "modules_in_bootloader.h"
 #include "section_download.h"
 #include "selection.h"
 #include "shut_down.h"
@@ -195,6 +196,10 @@ public:
     void g_restoreUserSelection(const ModuleSelection& selection) override;
     // The auto download found another module answering as the spare.
     void notConnectedToSpare(qint16 module) override;
+    // The modules the tool left in their bootloader.
+    void leavingApplication(int module) override { m_inBootloader.hold(module); }
+    void applicationStarted(int module) override { m_inBootloader.started(module); }
+    ModulesInBootloader& modulesInBootloader() { return m_inBootloader; }
 
     // Connection set-up: the heartbeat and auto-download tables cleared, then a scan of
     // the boards on the S-Bus (lorinMode, KEV, TOQ) or the M-Bus or S-Bus opened; ok is
@@ -209,8 +214,9 @@ public:
 
 signals:
     void changed();
-    // The shut-down has begun and the bus is still open: windows that hold a module in a
-    // mode of their own give it back now.
+    // The shut-down has begun, or Exit asks first whether to end with modules in their
+    // bootloader, and the bus is still open: windows that hold a module in a mode of their
+    // own give it back now.
     void shutDownBegins();
 
 private:
@@ -224,6 +230,9 @@ private:
     void showWindow();
     void endAtOnce(int exitCode);
     void shutDownProcedure();
+    // The full loader's Exit with modules left in their bootloader: True when the user
+    // ends all the same.
+    bool exitAgreed();
     void initConnectionBothBusses(bool operatorAccess, bool& ok);
     void initLorinConnection();
     // Waits up to 3 s for the first heartbeat of any module.
@@ -244,6 +253,7 @@ private:
     LoadFiles m_loadFiles;
     ShutDown m_shutDown;
     MainWindowView m_view;
+    ModulesInBootloader m_inBootloader;
     std::array<bool, kModuleCount> m_bootloaderVersionChange{};
     std::array<std::function<void()>, int(UnloadSlot::count)> m_unloaders;
     UpdaterServices* m_updater = nullptr;

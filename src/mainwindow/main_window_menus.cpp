@@ -1,9 +1,11 @@
 #include "bus/auto_download.h"
 #include "bus/can_open_master.h"
+#include "bus/lost_channel.h"
 #include "bus/mode_change.h"
 #include "core/about_box.h"
 #include "core/config_items.h"
 #include "core/desktop.h"
+#include "core/dialog_service.h"
 #include "core/error_boundary.h"
 #include "core/file_names.h"
 #include "core/msg_box.h"
@@ -31,7 +33,30 @@ void MainWindow::mnuSelectFileDir_Click() {
 }
 
 void MainWindow::mnuExit_Click() {
-    m_shutDown.request();
+    if (exitAgreed())
+        m_shutDown.request();
+}
+
+bool MainWindow::exitAgreed() {
+    if (g_applUpdate || m_shutDown.exitStarted() || m_shutDown.busy() || programEnding() ||
+        !anySelected(m_inBootloader.held()))
+        return true;
+    // What a window of its own gives back at the shut-down it gives back now: the question
+    // names only what stays.
+    guarded("frmMain", "mnuExit_Click", [&] { emit shutDownBegins(); });
+    const ModuleSelection held = m_inBootloader.held();
+    if (!anySelected(held))
+        return true;
+    // Nothing reaches them over a lost channel: the tool must open it anew first.
+    const QString how = channelLost()
+                            ? QStringLiteral(": connect the CAN channel again, start the tool anew "
+                                             "and use Module Control, Start Application.")
+                            : QStringLiteral(" (Module Control, Start Application).");
+    return g_warningMsgBox(QStringLiteral("Still in their bootloader: ") + moduleNames(held) +
+                               QStringLiteral(".\r\nThey run no engine control until their "
+                                              "application is started") +
+                               how + QStringLiteral("\r\nExit anyway?"),
+                           QStringLiteral("Exit"), false, int(BoxButtons::OkCancel));
 }
 
 bool MainWindow::Form_QueryUnload() {
@@ -80,8 +105,7 @@ void MainWindow::mnuStartApplication_Click() {
         disableOtherControls(lockStartModules);
         m_lock.setEnabled(Control::cmdAbort, true);
         modModeChange::g_startApplication(g_getUserSelection(), false);
-        if (frmCANopen().channelLost())
-            addMessage(channelLostLine(QStringLiteral("Start application")));
+        toldChannelLost(QStringLiteral("Start application"));
         enableAllControls();
         addMessage(logClosingLine());
     });
@@ -95,8 +119,7 @@ void MainWindow::mnuStartBootloader_Click() {
         addMessage(QStringLiteral("Start bootloader on all PXU's"));
         disableOtherControls(lockStartModules);
         modModeChange::g_startBootloader(g_getUserSelection(), !g_applUpdate);
-        if (frmCANopen().channelLost())
-            addMessage(channelLostLine(QStringLiteral("Start bootloader")));
+        toldChannelLost(QStringLiteral("Start bootloader"));
         enableAllControls();
         addMessage(logClosingLine());
     });

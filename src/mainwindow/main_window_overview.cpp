@@ -3,6 +3,7 @@
 #include "bus/can_open_master.h"
 #include "bus/connection_status.h"
 #include "bus/info_block_upload.h"
+#include "bus/lost_channel.h"
 #include "bus/mode_change.h"
 #include "core/dialog_service.h"
 #include "core/error_boundary.h"
@@ -58,12 +59,7 @@ void MainWindow::cmdModuleState_Click() {
         }
 
         // What a lost channel did not read is no overview, and nothing restarts into it.
-        const auto lost = [this] {
-            if (!frmCANopen().channelLost())
-                return false;
-            addMessage(channelLostLine(QStringLiteral("Overview")));
-            return true;
-        };
+        const auto lost = [] { return toldChannelLost(QStringLiteral("Overview")); };
         // Locked from the first switch on: its waits pass window events.
         disableOtherControls(lockModuleOverview);
         if (std::any_of(running.begin(), running.end(), [](bool r) { return r; }) &&
@@ -109,7 +105,7 @@ void MainWindow::cmdModuleState_Click() {
             // On the M-Bus the cylinders are reached through the spare's application.
             if (g_mBusMode && m == 0 && running[0]) {
                 modModeChange::restartSwitched(modModeChange::g_singeTargetSelection(0));
-                waitWithEvents(8 * 200, 200, [] { return frmCANopen().channelLost(); });
+                waitWithEvents(8 * 200, 200, channelLost);
             }
         }
 
@@ -120,7 +116,7 @@ void MainWindow::cmdModuleState_Click() {
             addMessage(QStringLiteral("Reading InfoBlocks finished."));
             frmModuleOverview().g_show(mask, values);
         }
-        if (!frmCANopen().channelLost())
+        if (!channelLost())
             modModeChange::restartSwitched(running);
         enableAllControls();
     });

@@ -4,6 +4,7 @@
 #include "bus/can_open_master.h"
 #include "bus/connection_status.h"
 #include "bus/info_block_download.h"
+#include "bus/lost_channel.h"
 #include "bus/section_numbers.h"
 #include "core/error_boundary.h"
 #include "core/globals.h"
@@ -12,7 +13,6 @@
 #include "core/srecord_file.h"
 #include "load_files.h"
 #include "main_window.h"
-#include "platform/can/can_result.h"
 #include "platform/clock/clock.h"
 
 #include <QDir>
@@ -58,10 +58,6 @@ struct AdlReport {
     bool operator==(const AdlReport&) const = default;
 };
 
-bool channelLost() {
-    return frmCANopen().channelLost();
-}
-
 // Passes window events while busy holds, up to kCommandWaitMs; False when it still held.
 // A lost channel ends the wait at once: nothing it waits for can come.
 bool waitWhileBusy(const std::function<bool()>& busy, qint64 pollMs = kCommandPollMs) {
@@ -82,19 +78,6 @@ QString conversionFailure(const QString& path, const QString& problem) {
 }
 
 } // namespace
-
-bool canWriteFailed() {
-    if (channelLost())
-        return true;
-    switch (frmCANopen().lastResult()) {
-    case can::result::kTransmissionError:
-    case can::result::kHardwareError:
-    case can::result::kInterfaceError:
-        return true;
-    default:
-        return false;
-    }
-}
 
 SectionDownload::SectionDownload(MainWindow& window)
     : m_window(window) {}
@@ -174,8 +157,8 @@ bool SectionDownload::downloadSection(int module, int section) {
             log(sprintf(QStringLiteral("      start-address moved to {*}"), image->start));
 
         // Another attempt on a channel that takes no frames would only send into it.
-        for (int attempt = 0;
-             attempt < kAttempts && !m_window.programEnding() && !(attempt > 0 && canWriteFailed());
+        for (int attempt = 0; attempt < kAttempts && !m_window.programEnding() &&
+                              !(attempt > 0 && channelTakesNoFrames());
              ++attempt) {
             if (attempt > 0) {
                 log(QStringLiteral("         new attempt"));
@@ -294,7 +277,7 @@ bool SectionDownload::autoDownloadSingleModule(int module, int section) {
         const bool clearSent = g_sendCommand(adlClear, 0, 0);
         if (!clearSent && !channelLost())
             g_errorMsgBox(QStringLiteral("could not send clear command"), {}, true);
-        if (!clearSent && canWriteFailed())
+        if (!clearSent && channelTakesNoFrames())
             return;
         // A report of the word as cleared that left the spare before it took the clear says
         // nothing: a command sent on it would find the spare still busy, which drops it. A

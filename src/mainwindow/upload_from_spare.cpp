@@ -3,6 +3,7 @@
 #include "bus/can_open_master.h"
 #include "bus/connection_status.h"
 #include "bus/info_block_upload.h"
+#include "bus/lost_channel.h"
 #include "bus/mode_change.h"
 #include "bus/section_numbers.h"
 #include "core/config_items.h"
@@ -52,10 +53,11 @@ void UploadFromSpare::uploadFromSpare() {
     };
     // A lost channel takes no frame: nothing more is read or restarted.
     const auto stopOnLoss = [&] {
-        if (!frmCANopen().channelLost())
+        if (!toldChannelLost(QStringLiteral("Upload")))
             return false;
         m_window.updateProgress(0);
-        refuse(channelLostLine(QStringLiteral("Upload")));
+        log(logClosingLine());
+        m_window.enableAllControls();
         return true;
     };
     if (stopOnLoss())
@@ -192,7 +194,7 @@ void UploadFromSpare::restartApplications(ModuleSelection modules) {
     if (std::none_of(modules.cbegin(), modules.cend(), [](bool m) { return m; }) || !spareRunning())
         return;
     if (!spareWasRunning)
-        waitWithEvents(kSpareServesAutoDownloadMs, 5, [] { return frmCANopen().channelLost(); });
+        waitWithEvents(kSpareServesAutoDownloadMs, 5, channelLost);
     restartSwitched(modules);
 }
 

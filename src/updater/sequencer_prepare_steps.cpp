@@ -4,6 +4,7 @@
 #include "bus/application_mode.h"
 #include "bus/auto_download.h"
 #include "bus/can_open_master.h"
+#include "bus/lost_channel.h"
 #include "core/byte_conversions.h"
 #include "core/file_names.h"
 #include "core/globals.h"
@@ -65,7 +66,7 @@ void UpdateSequencer::step1() {
     window().initConnection(true, false, ok);
     const int wrongModule = m_exchange.notConnectedToSpareModule();
     // Lost while it connected: whatever the modules told before is no connection.
-    if (frmCANopen().channelLost()) {
+    if (channelLost()) {
         failOnLostChannel(1);
     } else if (!ok) {
         failRun(1, QStringLiteral("USB-to-CAN Init. Failed"),

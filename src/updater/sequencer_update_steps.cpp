@@ -1,7 +1,9 @@
 // Steps 8 to 12 of the guided update: download, start, CRC write-back, check and outcome.
 #include "bus/auto_download.h"
 #include "bus/can_open_master.h"
+#include "bus/lost_channel.h"
 #include "core/byte_conversions.h"
+#include "core/config_items.h"
 #include "core/globals.h"
 #include "core/sprintf.h"
 #include "mainwindow/main_window.h"
@@ -60,11 +62,11 @@ void UpdateSequencer::step8() {
         m_downloadLogStart = w.messages().count();
         w.cmdDownload_Click();
         // Refused or stopped for a lost channel: told now, not a tick later.
-        if (!frmCANopen().channelLost())
+        if (!channelLost())
             return;
     }
     // A lost channel brings nothing more to wait for.
-    const bool lost = frmCANopen().channelLost();
+    const bool lost = channelLost();
     if (!lost && !timeOut(2))
         return;
     m_face.setProgressLoadVisible(false);
@@ -101,11 +103,16 @@ void UpdateSequencer::step8() {
     lines << downloadLog;
     if (lost && !toldByDownload)
         lines << channelLostLine(QStringLiteral("Update"));
+    // The information box names the cause: the modules were not refused, they could not be
+    // heard any more.
+    const QString cause = lost ? QStringLiteral("The connection to the ZENT is lost (") +
+                                     frmCANopen().lostChannelText() + QStringLiteral(").\r\n")
+                               : QString();
     if (w.m_moduleUpdated[0]) {
         m_face.setOpenReport(true, QStringLiteral("Open Instruction"));
-        failRun(8, QString(), lines, formattedUserMessage(82, {list}));
+        failRun(8, QString(), lines, cause + formattedUserMessage(82, {list}));
     } else {
-        failRun(8, QString(), lines, QStringLiteral("81"));
+        failRun(8, QString(), lines, lost ? cause + g_getUserMessage(81) : QStringLiteral("81"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "update_sequencer.h"
 
 #include "bus/can_open_master.h"
+#include "bus/lost_channel.h"
 #include "core/byte_conversions.h"
 #include "core/config_items.h"
 #include "core/error.h"
@@ -223,7 +224,7 @@ bool UpdateSequencer::stoppedByLostChannel(int now) {
     // Step 1 opens the bus anew and looks at the channel once it is open; the download of
     // step 8 stops itself and step 8 tells it with the download's lines; the outcome needs
     // no bus.
-    if (now < 2 || now == 8 || now >= kLastStep || !frmCANopen().channelLost())
+    if (now < 2 || now == 8 || now >= kLastStep || !channelLost())
         return false;
     failOnLostChannel(now);
     return true;

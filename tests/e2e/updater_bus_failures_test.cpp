@@ -148,6 +148,10 @@ void UpdaterBusFailuresTest::theCauseOfARefusedDownloadIsNamed() {
             QStringLiteral(": ok$|for all PXU's successfully|ZENT started|Appl CRC set"));
         QVERIFY2(after.filter(success).isEmpty(), qPrintable(after.join(u'\n')));
         QCOMPARE(log.filter(QStringLiteral("CAN channel in-process bus was lost")).size(), 1);
+        // The information box names the cause too, not only the modules it failed.
+        QVERIFY2(rig.face().view().userInfo.contains(
+                     QStringLiteral("CAN channel in-process bus was lost")),
+                 qPrintable(rig.face().view().userInfo));
     }
     // Stopped at the first refused frame, not after thousands of them, nor box after box.
     QVERIFY2(channel.refusedFrames() <= 10, qPrintable(QString::number(channel.refusedFrames())));

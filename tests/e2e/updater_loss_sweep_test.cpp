@@ -1,10 +1,11 @@
 // The CAN channel lost at moments no one chose through a guided update: after the k-th
 // frame of the tool, at seeded offsets of virtual time and while the "Update" question waits.
 // Each moment gets a fresh program; whatever the moment, the run stops within two seconds with
-// one line that names the channel, nothing after the loss reports success, and Finish ends
-// the program saying what stays on. PXU_LOSS_SWEEP=n runs n moments of each kind instead of
-// the few of CTest ("all": after each of the tool's frames), PXU_LOSS_SEED=s draws other offsets,
-// PXU_LOSS_SHOW=1 prints each outcome.
+// one line that names the channel, which the information box names too, nothing after the
+// loss reports success, a download it stopped names every module left in its bootloader in
+// its last line, and Finish ends the program saying what stays on. PXU_LOSS_SWEEP=n runs n
+// moments of each kind instead of the few of CTest ("all": after each of the tool's frames),
+// PXU_LOSS_SEED=s draws other offsets, PXU_LOSS_SHOW=1 prints each outcome.
 #include "support/losable_channel.h"
 #include "support/loss_sweep.h"
 #include "updater_rig.h"
@@ -141,6 +142,21 @@ Outcome runAt(int cylinders, std::optional<Moment> moment) {
                               after.filter(success).join(u'|');
             if (boxes.size() > 1 || (boxes.size() == 1 && !boxes.first().contains(kNamed)))
                 faults << QStringLiteral("boxes: ") + boxes.join(u'|');
+            if (!neverOpened && !rig.face().view().userInfo.contains(kLost))
+                faults << QStringLiteral("information without the cause: ") +
+                              rig.face().view().userInfo;
+            // A download the loss stopped names every module it leaves in its bootloader.
+            const QStringList download = rig.window().messages().lines();
+            if (download.contains(QStringLiteral("   Download stopped: ") + kLost + u'.')) {
+                const QString last = download.last();
+                for (int m = 0; m <= cylinders; ++m) {
+                    const QRegularExpression name(QStringLiteral("PXU %1\\b").arg(m));
+                    if (rig.board.modules.module(m).mode() != sim::Mode::Application &&
+                        !(last.startsWith(QStringLiteral("   Left in bootloader: ")) &&
+                          last.contains(name)))
+                        faults << QStringLiteral("module %1 left in its bootloader unnamed").arg(m);
+                }
+            }
         }
     }
     if (channel.refusedFrames() > 10)

@@ -1,7 +1,9 @@
 // The CAN channel lost at moments no one chose: after the k-th frame of the tool and at
 // seeded offsets of virtual time, through full loader downloads of several kinds. Each
 // moment gets a fresh rig; whatever the moment, the run stops at once with one line that
-// names the channel, nothing after the loss reports success, and Exit says what stays on.
+// names the channel and one box, nothing after the loss reports success, every module is in
+// its application or named in the last line, and Exit names those again and says what stays
+// on.
 // PXU_LOSS_SWEEP=n runs n moments of each kind per download instead of the few of CTest
 // ("all": after each of the tool's frames and as many offsets),
 // PXU_LOSS_SEED=s draws other offsets, PXU_LOSS_SHOW=1 prints what followed each loss.
@@ -114,10 +116,13 @@ Outcome runAt(const Download& d, std::optional<LossMoment> moment) {
         "aborted|Could not start|has failed|not started!|new attempt|timeout|failed!"));
     if (!after.filter(otherCause).isEmpty())
         faults << QStringLiteral("another cause after the loss");
-    if (all.isEmpty() || !all.last().startsWith(QString(82, u'-')))
+    if (all.isEmpty() || !(all.last().startsWith(QString(82, u'-')) ||
+                           all.last().startsWith(QStringLiteral("   Left in bootloader: "))))
         faults << QStringLiteral("no closing line last");
+    for (const int m : r.leftUnnamed(d.lastModule))
+        faults << QStringLiteral("module %1 left in its bootloader unnamed").arg(m);
     const QStringList boxes = r.rig.dialogs.texts().mid(boxesBefore);
-    if (boxes.size() > 1 || (boxes.size() == 1 && !boxes.first().endsWith(kLost)))
+    if (boxes.size() != 1 || !boxes.first().contains(kLost))
         faults << QStringLiteral("boxes: ") + boxes.join(u'|');
     if (!r.rig.dialogs.errorReports().isEmpty())
         faults << QStringLiteral("error reporter");
@@ -128,9 +133,17 @@ Outcome runAt(const Download& d, std::optional<LossMoment> moment) {
 
     // Exit: the auto download switched on at the M-Bus's log-in stays on, and is told so.
     r.rig.dialogs.clear();
+    r.rig.dialogs.answer(BoxAnswer::Ok);
     const qsizetype linesAtExit = r.log().size();
     r.window.mnuExit_Click();
-    const QStringList exitBoxes = r.rig.dialogs.texts();
+    QStringList exitBoxes = r.rig.dialogs.texts();
+    // First the question that names the modules in their bootloader.
+    if (!exitBoxes.isEmpty() &&
+        exitBoxes.first().startsWith(QStringLiteral("Still in their bootloader: ")) &&
+        r.unnamedIn(exitBoxes.first(), d.lastModule).isEmpty())
+        exitBoxes.removeFirst();
+    if (!r.window.programEnded())
+        faults << QStringLiteral("Exit does not end the program");
     const bool mBus = d.kind == sim::BusKind::MBus;
     const bool toldOn =
         exitBoxes.size() == 1 &&

@@ -1,7 +1,9 @@
 // The CAN channel lost in each phase of a full loader's download on the M-Bus, the upload
 // from the spare and a start of the modules: the run stops at once with one line that names
-// the lost channel, nothing after the loss reports ok, nothing waits for modules that can no
-// longer answer, and the Exit that follows says what it could not switch off.
+// the lost channel and one box, nothing after the loss reports ok, nothing waits for modules
+// that can no longer answer, a download's last line names every module it leaves in its
+// bootloader, and the Exit that follows names them again and says what it could not switch
+// off.
 #include "bus/mode_change.h"
 #include "download_rig.h"
 #include "support/losable_channel.h"
@@ -106,7 +108,7 @@ struct LossAt {
 };
 
 // After the loss no line says a module is ok, one line says the channel was lost, and the
-// lost channel showed at most one box, which names it.
+// lost channel showed one box, which names it.
 void checkStoppedByTheLoss(DownloadRig& r, const LossAt& loss, const QString& stopLine,
                            qint64 endMs) {
     QVERIFY2(loss.atMs >= 0, "the phase was never reached");
@@ -126,18 +128,28 @@ void checkStoppedByTheLoss(DownloadRig& r, const LossAt& loss, const QString& st
     QVERIFY2(after.filter(otherCause).isEmpty(), qPrintable(after.join(u'\n')));
     QVERIFY(after.filter(QStringLiteral("not started!")).isEmpty());
     const QStringList boxes = loss.boxesAfter(r);
-    QVERIFY2(boxes.size() <= 1, qPrintable(boxes.join(u'|')));
-    for (const QString& box : boxes)
-        QVERIFY2(box.endsWith(kLost), qPrintable(box));
+    QVERIFY2(boxes.size() == 1 && boxes.first().contains(kLost), qPrintable(boxes.join(u'|')));
     QVERIFY(!r.window.lock().operationMode());
 }
 
-// Exit after the loss: the log-off cannot switch the auto download off and says so; on the
-// S-Bus, where nothing was switched on, it has nothing to say.
+// Exit after the loss: first a question naming every module not in its application, then
+// the log-off, which cannot switch the auto download off and says so; on the S-Bus, where
+// nothing was switched on, it has nothing to say.
 void checkExitSaysWhatStaysOn(DownloadRig& r, bool autoDownload = true) {
     r.rig.dialogs.clear();
+    r.rig.dialogs.answer(BoxAnswer::Ok);
     r.window.mnuExit_Click();
-    const QStringList boxes = r.rig.dialogs.texts();
+    QVERIFY(r.window.programEnded());
+    QStringList boxes = r.rig.dialogs.texts();
+    const QString question =
+        boxes.isEmpty() || !boxes.first().startsWith(QStringLiteral("Still in their bootloader: "))
+            ? QString()
+            : boxes.takeFirst();
+    QVERIFY2(r.unnamedIn(question, 3).isEmpty(), qPrintable(question));
+    // Over the lost channel nothing starts them: the tool needs it back first.
+    QVERIFY2(question.isEmpty() ||
+                 question.contains(QStringLiteral("connect the CAN channel again")),
+             qPrintable(question));
     if (!autoDownload) {
         QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(u'|')));
         return;
@@ -245,7 +257,19 @@ void DownloadLostChannelTest::downloadStopsAtTheLoss() {
 
     checkStoppedByTheLoss(r, loss, QStringLiteral("   Download stopped: ") + kLost + u'.',
                           r.rig.time.nowMs());
-    QVERIFY(r.log().last().startsWith(QString(82, u'-')));
+    // The closing line ends the log, or the line that names the modules left behind.
+    const QString last = r.log().last();
+    QVERIFY2(last.startsWith(QString(82, u'-')) ||
+                 last.startsWith(QStringLiteral("   Left in bootloader: ")),
+             qPrintable(last));
+    QVERIFY2(r.leftUnnamed(3).isEmpty(), qPrintable(last));
+    // The box says what stays as it was: the modules of the last line, or every module.
+    const QString box = loss.boxesAfter(r).first();
+    QVERIFY2(last.startsWith(QStringLiteral("   Left in bootloader: "))
+                 ? box.contains(last.mid(3, last.indexOf(u'.') - 2) +
+                                QStringLiteral("\r\nThe other modules stay as they were."))
+                 : box.endsWith(QStringLiteral("\r\nEvery module stays as it was.")),
+             qPrintable(box));
     QVERIFY(!loss.boxesAfter(r).contains(QStringLiteral("Restart application?")));
     QVERIFY(loss.channel.refusedFrames() <= 10);
     checkExitSaysWhatStaysOn(r, !sBus);
@@ -268,7 +292,9 @@ void DownloadLostChannelTest::downloadOnALostChannelSendsNothing() {
     QCOMPARE(log.mid(2),
              (QStringList{QStringLiteral("   Download stopped: ") + kLost + u'.', log.last()}));
     QCOMPARE(channel.refusedFrames(), 0);
-    QVERIFY(r.rig.dialogs.texts().isEmpty());
+    QCOMPARE(r.rig.dialogs.texts(),
+             QStringList{QStringLiteral("Download stopped: ") + kLost +
+                         QStringLiteral(".\r\nEvery module stays as it was.")});
 }
 
 void DownloadLostChannelTest::uploadStopsAtTheLoss_data() {

@@ -1,6 +1,9 @@
-// What a download that ends early leaves in the modules: the modules it took out of their
-// application and sent nothing get it back; a module that took part of its download stays
-// in its bootloader. And the M-Bus spare's phase when it brings bootloader 2.
+// What a download leaves in the modules: "Restart application?" Yes gives every module it
+// switched its application back; after No, an abort or a failure the last line names every
+// module left in its bootloader, and so does Exit's question. A download that ends early
+// gives the modules it took out of their application and sent nothing their application
+// back; a module that took part of its download stays in its bootloader. And the M-Bus
+// spare's phase when it brings bootloader 2.
 #include "download_rig.h"
 
 #include <QtTest>
@@ -19,7 +22,19 @@ QList<sim::Mode> modes(const DownloadRig& r, int last) {
     return out;
 }
 
+// A download's ending: the bus and its modules 0 to lastModule, the rows ticked, what is
+// done before it starts.
+struct Ending {
+    sim::BusKind kind = sim::BusKind::SBus;
+    int lastModule = 2;
+    int first = 0;
+    int last = 2;
+    std::function<void(DownloadRig&)> setup;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Ending)
 
 class DownloadRestartTest : public QObject {
     Q_OBJECT
@@ -29,7 +44,120 @@ private slots:
     void failedBootloaderStartGivesTheOthersTheirApplicationBack();
     void abortThroughTheSpareGivesTheWaitingCylindersTheirApplicationBack();
     void mBusSpareTakingBootloader2IsNoFailure();
+    void mBusSpareAndOneCylinderRestartEveryModuleSwitched();
+    void everyEndingNamesTheModulesLeftInTheirBootloader_data();
+    void everyEndingNamesTheModulesLeftInTheirBootloader();
 };
+
+void DownloadRestartTest::mBusSpareAndOneCylinderRestartEveryModuleSwitched() {
+    DownloadRig r(sim::BusKind::MBus, QStringLiteral("PXU"), 6);
+    r.forceFpga(false);
+    const QByteArray application = newImage(10000, 23);
+    const QByteArray before = r.rig.modules.module(2).section(6).image;
+    r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), application, 0x30000);
+    QVERIFY(r.ready(6, 0, 1, {sectionBoxAppl}));
+
+    r.window.cmdDownload_Click();
+
+    // The spare's bootloader start took every cylinder out of its application: "Restart
+    // application?" Yes gives all seven their application back.
+    QCOMPARE(r.rig.dialogs.texts(), QStringList{"Restart application?"});
+    QCOMPARE(modes(r, 6), QList<sim::Mode>(7, sim::Mode::Application));
+    for (int m = 0; m <= 1; ++m)
+        QCOMPARE(r.rig.modules.module(m).section(6).image, application);
+    QCOMPARE(r.rig.modules.module(2).section(6).image, before);
+    const QStringList log = r.log();
+    const qsizetype start = log.lastIndexOf(QStringLiteral("   Start application"));
+    QCOMPARE(log.mid(start + 1, 6),
+             (QStringList{"      PXU 1: ok", "      PXU 2: ok", "      PXU 3: ok",
+                          "      PXU 4: ok", "      PXU 5: ok", "      PXU 6: ok"}));
+    QVERIFY(log.last().startsWith(QString(82, u'-')));
+
+    // Nothing stays in its bootloader: Exit asks nothing.
+    r.rig.dialogs.clear();
+    r.window.mnuExit_Click();
+    QVERIFY(r.window.programEnded());
+    QVERIFY2(r.rig.dialogs.texts().filter(QStringLiteral("bootloader")).isEmpty(),
+             qPrintable(r.rig.dialogs.texts().join(u'|')));
+}
+
+void DownloadRestartTest::everyEndingNamesTheModulesLeftInTheirBootloader_data() {
+    QTest::addColumn<Ending>("ending");
+    QTest::addColumn<QString>("left"); // the last line's modules; none: the closing line
+    const auto no = [](DownloadRig& r) { r.rig.dialogs.answer(BoxAnswer::No); };
+    const auto sBus = sim::BusKind::SBus;
+    const auto mBus = sim::BusKind::MBus;
+    QTest::newRow("S-Bus: restart, Yes") << Ending{sBus, 2, 0, 2, {}} << QString();
+    QTest::newRow("S-Bus: restart, No")
+        << Ending{sBus, 2, 0, 2, no} << "PXU 0, PXU 1, PXU 2 (loaded, application not started)";
+    QTest::newRow("S-Bus: a module that refuses the data")
+        << Ending{sBus, 2, 0, 2,
+                  [](DownloadRig& r) { r.rig.modules.module(1).faults().abortOnBlock = 2; }}
+        << "PXU 1 (not loaded)";
+    // The modules running their application were switched as well.
+    QTest::newRow("S-Bus: the ticked one of three, No")
+        << Ending{sBus, 2, 1, 1, no}
+        << "PXU 1 (loaded, application not started); PXU 0, PXU 2 (not loaded)";
+    QTest::newRow("M-Bus: spare and one cylinder of six, No")
+        << Ending{mBus, 6, 0, 1, no}
+        << "PXU 1 (loaded, application not started); PXU 2, PXU 3, PXU 4, PXU 5, PXU 6 (not "
+           "loaded)";
+    QTest::newRow("M-Bus: a cylinder alone, No")
+        << Ending{mBus, 2, 1, 1, no}
+        << "PXU 1 (loaded, application not started); PXU 2 (not loaded)";
+    QTest::newRow("M-Bus: a cylinder the spare cannot reach")
+        << Ending{mBus, 2, 0, 2,
+                  [](DownloadRig& r) {
+                      r.rig.service.addSymbolListener([&r](int module, quint16 id, quint32 v) {
+                          // The spare takes the download of cylinder 2: the cylinder is gone.
+                          if (module == 0 && id == r.spare->ids().moduleStateRw &&
+                              v == (quint32(kDownloadApplication) << 16 | 1u << 2))
+                              r.rig.modules.module(2).setMode(sim::Mode::Off);
+                      });
+                  }}
+        << "PXU 2 (not loaded)";
+}
+
+void DownloadRestartTest::everyEndingNamesTheModulesLeftInTheirBootloader() {
+    QFETCH(Ending, ending);
+    QFETCH(QString, left);
+    DownloadRig r(ending.kind, QStringLiteral("PXU"), ending.lastModule);
+    r.forceFpga(false);
+    r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(10000, 24), 0x30000);
+    QVERIFY(r.ready(ending.lastModule, ending.first, ending.last, {sectionBoxAppl}));
+    if (ending.setup)
+        ending.setup(r);
+
+    r.window.cmdDownload_Click();
+
+    const QStringList log = r.log();
+    if (left.isEmpty())
+        QVERIFY2(log.last().startsWith(QString(82, u'-')), qPrintable(log.last()));
+    else
+        QCOMPARE(log.last(), leftLine(left));
+    QCOMPARE(r.leftUnnamed(ending.lastModule), QList<int>{});
+
+    // Exit names them again and ends only when told so.
+    r.rig.dialogs.clear();
+    r.rig.dialogs.answer(BoxAnswer::Cancel);
+    r.window.mnuExit_Click();
+    if (left.isEmpty()) {
+        QVERIFY(r.window.programEnded());
+        return;
+    }
+    QVERIFY(!r.window.programEnded());
+    const QList<BoxRequest> asked = r.rig.dialogs.shown();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("Exit"));
+    QCOMPARE(asked.first().buttons, BoxButtons::OkCancel);
+    QCOMPARE(asked.first().defaultButton, 1);
+    QVERIFY2(asked.first().text.startsWith(QStringLiteral("Still in their bootloader: ")),
+             qPrintable(asked.first().text));
+    QCOMPARE(r.unnamedIn(asked.first().text, ending.lastModule), QList<int>{});
+    r.rig.dialogs.answer(BoxAnswer::Ok);
+    r.window.mnuExit_Click();
+    QVERIFY(r.window.programEnded());
+}
 
 void DownloadRestartTest::failedBootloaderStartGivesTheOthersTheirApplicationBack() {
     DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 3);
@@ -46,8 +174,9 @@ void DownloadRestartTest::failedBootloaderStartGivesTheOthersTheirApplicationBac
     const QStringList log = r.log();
     const qsizetype aborted = log.indexOf(QStringLiteral("   Download aborted!"));
     QVERIFY2(aborted > 0, qPrintable(log.join('\n')));
-    QCOMPARE(log.mid(aborted + 1), (QStringList{"   Start application", "      PXU 0: ok",
-                                                "      PXU 2: ok", "      PXU 3: ok"}));
+    QCOMPARE(log.mid(aborted + 1),
+             (QStringList{"   Start application", "      PXU 0: ok", "      PXU 2: ok",
+                          "      PXU 3: ok", leftLine("PXU 1 (not loaded)")}));
     QCOMPARE(modes(r, 3), QList<sim::Mode>(4, sim::Mode::Application));
     QCOMPARE(r.rig.modules.module(0).section(6).image, before);
     QVERIFY(!r.window.g_downloadStatusOk(1));
@@ -74,7 +203,8 @@ void DownloadRestartTest::abortThroughTheSpareGivesTheWaitingCylindersTheirAppli
     const qsizetype aborted = log.indexOf(QStringLiteral("Abort of the download!"));
     QVERIFY2(aborted > 0, qPrintable(log.join('\n')));
     QCOMPARE(log.mid(aborted + 1),
-             (QStringList{"   Start application", "      PXU 2: ok", "      PXU 3: ok"}));
+             (QStringList{"   Start application", "      PXU 2: ok", "      PXU 3: ok",
+                          leftLine("PXU 1 (not loaded)")}));
     QCOMPARE(modes(r, 3), (QList<sim::Mode>{sim::Mode::Application, sim::Mode::Bootloader,
                                             sim::Mode::Application, sim::Mode::Application}));
     QCOMPARE(r.rig.modules.module(0).section(6).image, application);
@@ -113,8 +243,11 @@ void DownloadRestartTest::mBusSpareTakingBootloader2IsNoFailure() {
     const qsizetype spare = log.indexOf(QStringLiteral("   Download BL2"));
     QVERIFY2(spare > 0, qPrintable(log.join('\n')));
     QCOMPARE(log.at(spare + 1), QStringLiteral("      PXU 0: ok"));
-    QCOMPARE(log.last(), QStringLiteral("M-Bus download: no download to cylinders while the "
-                                        "spare runs its bootloader."));
+    QCOMPARE(log.mid(log.size() - 2),
+             (QStringList{"M-Bus download: no download to cylinders while the spare runs its "
+                          "bootloader.",
+                          leftLine("PXU 0 (loaded, application not started); PXU 1, PXU 2 (not "
+                                   "loaded)")}));
     QCOMPARE(r.rig.dialogs.texts(),
              QStringList{"Download of Bootloader finished.\r\nAs next you need to download the "
                          "application."});

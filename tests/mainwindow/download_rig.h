@@ -11,6 +11,7 @@
 #include "sim/auto_download_master.h"
 #include "sim/info_block.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 #include <optional>
 
@@ -25,6 +26,14 @@ inline QByteArray newImage(int length, int seed = 1) {
         bytes[i] = char(x >> 16);
     }
     return bytes;
+}
+
+// The line that ends a download which leaves modules in their bootloader, for modules as
+// "PXU 0 (loaded, application not started); PXU 2 (not loaded)".
+inline QString leftLine(const QString& modules) {
+    return QStringLiteral("   Left in bootloader: ") + modules +
+           QStringLiteral(". Start their application (Module Control, Start Application) or "
+                          "download again.");
 }
 
 // The full loader's main window, built as start-up builds it for a module type (the PXU
@@ -158,6 +167,24 @@ struct DownloadRig {
     }
 
     QStringList log() { return window.messages().lines(); }
+
+    // The simulated modules 0 to last that do not run their application and that the log's
+    // last line does not name.
+    QList<int> leftUnnamed(int last) {
+        const QString line = log().isEmpty() ? QString() : log().last();
+        return unnamedIn(
+            line.startsWith(QStringLiteral("   Left in bootloader: ")) ? line : QString(), last);
+    }
+    // The same for a text that names modules ("PXU 2, PXU 3").
+    QList<int> unnamedIn(const QString& text, int last) {
+        QList<int> unnamed;
+        for (int m = 0; m <= last; ++m) {
+            const QRegularExpression name(g_moduleType + QStringLiteral(" %1\\b").arg(m));
+            if (rig.modules.module(m).mode() != sim::Mode::Application && !text.contains(name))
+                unnamed << m;
+        }
+        return unnamed;
+    }
 
     Workspace workspace;
     BusRig rig;

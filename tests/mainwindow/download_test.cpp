@@ -59,7 +59,8 @@ private slots:
     void attemptsOfOneSection_data();
     void attemptsOfOneSection();
     void flashWaitBoxesOnlyTheFirstFailedRead();
-    void updaterIsToldOnlyOfAcceptedSections();
+    void updaterIsToldWhetherEachModuleTookItsSection_data();
+    void updaterIsToldWhetherEachModuleTookItsSection();
     void moduleVanishingMidRunIsSkippedByLaterSections();
     void selectionTakesNoInputDuringTheDownload();
     void abortIsAskedBeforeTheNextModule_data();
@@ -450,21 +451,33 @@ void DownloadTest::flashWaitBoxesOnlyTheFirstFailedRead() {
     QVERIFY(r.window.m_moduleUpdated[0]);
 }
 
-void DownloadTest::updaterIsToldOnlyOfAcceptedSections() {
+void DownloadTest::updaterIsToldWhetherEachModuleTookItsSection_data() {
+    QTest::addColumn<Faults>("faults");
+    QTest::newRow("data refused") << Faults([](sim::ModuleFaults& f) { f.abortOnBlock = 2; });
+    // Accepted, but the flash is never programmed: the section is not in the module.
+    QTest::newRow("flash programming never ends")
+        << Faults([](sim::ModuleFaults& f) { f.statusStuck = true; });
+}
+
+void DownloadTest::updaterIsToldWhetherEachModuleTookItsSection() {
+    QFETCH(Faults, faults);
     DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 1);
     UpdaterFace face(r.window);
     g_applUpdate = true;
     r.forceFpga(false);
     r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(20000, 17), 0x30000);
     QVERIFY(r.ready(1, 0, 1, {sectionBoxAppl}));
-    r.rig.modules.module(1).faults().abortOnBlock = 2;
+    faults(r.rig.modules.module(1).faults());
 
     r.window.cmdDownload_Click();
 
-    QCOMPARE(face.messages().lines(), QStringList{"   PXU-#00 is updated"});
+    QCOMPARE(face.messages().lines(),
+             (QStringList{"   PXU-#00 is updated", "   PXU-#01 is not updated"}));
     QVERIFY(r.window.m_moduleUpdated[0]);
     QVERIFY(!r.window.m_moduleUpdated[1]);
     QVERIFY(!r.window.g_downloadStatusOk(1));
+    QCOMPARE(r.log().last(), leftLine(QStringLiteral("PXU 1 (not loaded)")));
+    QCOMPARE(r.leftUnnamed(1), QList<int>{});
 }
 
 void DownloadTest::moduleVanishingMidRunIsSkippedByLaterSections() {
@@ -585,8 +598,9 @@ void DownloadTest::abortIsAskedBeforeTheNextModule() {
     if (yes) {
         // Module 2, sent nothing, gets its application back; the loaded ones stay in their
         // bootloader.
-        QCOMPARE(log.mid(log.size() - 3), (QStringList{"Abort of the download!",
-                                                       "   Start application", "      PXU 2: ok"}));
+        QCOMPARE(log.mid(log.size() - 4),
+                 (QStringList{"Abort of the download!", "   Start application", "      PXU 2: ok",
+                              leftLine("PXU 0, PXU 1 (loaded, application not started)")}));
         QCOMPARE(r.window.progress(), 0.0);
         QCOMPARE(r.rig.modules.module(0).mode(), sim::Mode::Bootloader);
         QCOMPARE(r.rig.modules.module(1).mode(), sim::Mode::Bootloader);
@@ -595,6 +609,7 @@ void DownloadTest::abortIsAskedBeforeTheNextModule() {
     } else {
         QVERIFY(log.contains(QStringLiteral("      PXU 2: ok")));
         QVERIFY(isClosingLine(log.last()));
+        QCOMPARE(r.leftUnnamed(2), QList<int>{});
         QCOMPARE(r.rig.modules.module(2).mode(), sim::Mode::Application);
     }
     QVERIFY(!r.window.lock().operationMode());
@@ -658,7 +673,7 @@ void DownloadTest::oldInterfaceLeavesTheRestartToTheUser() {
                                 "resetting power (off-on) of all PXU-20 modules."));
         QCOMPARE(boxes.last().title, QStringLiteral("Start Application"));
         QCOMPARE(boxes.last().buttons, BoxButtons::Ok);
-        QVERIFY(isClosingLine(log.last()));
+        QCOMPARE(log.last(), leftLine("PXU 0, PXU 1 (loaded, application not started)"));
         for (int m = 0; m <= 1; ++m) {
             QCOMPARE(r.rig.modules.module(m).section(6).image, image);
             QCOMPARE(r.rig.modules.module(m).mode(), sim::Mode::Bootloader);

@@ -106,9 +106,10 @@ void DownloadViaSpareTest::abortDuringTheAutoDownloadStopsTheSpare() {
     const QList<quint16> words = c.commandWords();
     QCOMPARE(words.mid(words.indexOf(kDownloadApplication)),
              (QList<quint16>{kDownloadApplication, kAbort}));
-    QCOMPARE(c.r.log().mid(c.r.log().size() - 2),
+    QCOMPARE(c.r.log().mid(c.r.log().size() - 3),
              (QStringList{"      PXU 1: autodownload of program/data has failed!",
-                          "Abort of the download!"}));
+                          "Abort of the download!", leftLine("PXU 1 (not loaded)")}));
+    QCOMPARE(c.r.leftUnnamed(1), QList<int>{});
     QCOMPARE(c.r.rig.modules.module(1).section(6).image, before);
     QVERIFY(!c.r.spare->busy());
     QCOMPARE(c.r.window.progress(), 0.0);

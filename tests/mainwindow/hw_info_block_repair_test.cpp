@@ -5,6 +5,7 @@
 #include "mainwindow/hw_info_block_repair.h"
 #include "mainwindow/hw_info_block_repair_form.h"
 #include "platform/clock/clock_timer.h"
+#include "support/disk_steps.h"
 #include "support/losable_channel.h"
 #include "support/screenshot.h"
 #include "tools_rig.h"
@@ -397,8 +398,7 @@ void HwInfoBlockRepairTest::lostChannelStopsTheRepair() {
              qPrintable(QString::number(rig.bus.time.nowMs() - start)));
     QStringList boxes = rig.boxes();
     boxes.removeAll(QStringLiteral("Do you want do download the info block?"));
-    QVERIFY2(boxes.size() <= 1 && (boxes.isEmpty() || boxes.first().endsWith(lost)),
-             qPrintable(boxes.join(u'|')));
+    QVERIFY2(boxes.size() == 1 && boxes.first().contains(lost), qPrintable(boxes.join(u'|')));
     const QStringList log = rig.window.messages().lines().mid(logFrom);
     QVERIFY2(log.contains(QStringLiteral("   Repair stopped: ") + lost + u'.'),
              qPrintable(log.join(u'\n')));
@@ -548,8 +548,9 @@ void HwInfoBlockRepairTest::blockWithoutSerialSkipsTheQuestionAndCanBeSaved() {
     QVERIFY(rig.repair().view().createFileVisible);
     QCOMPARE(rig.repair().view().serial, QStringLiteral("-1"));
 
-    rig.repair().cmdCreateFile_Click();
+    const QStringList steps = diskStepsOf([&] { rig.repair().cmdCreateFile_Click(); });
     const QString saved = QDir(rig.templates()).filePath(QStringLiteral("UploadedHWInfoBlock.bin"));
+    QCOMPARE(steps.mid(steps.size() - 3), lastStepsOfWritingWhole(saved));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), rig.storedBlock(3));
@@ -627,8 +628,10 @@ void HwInfoBlockRepairTest::shutDownStartsTheHeldModuleBeforeTheLogOff() {
     QCOMPARE(rig.module(3).mode(), sim::Mode::Bootloader);
     rig.window.mnuExit_Click();
 
-    // Started again while the bus was still open.
+    // Started again while the bus was still open, before Exit asks about modules left in
+    // their bootloader: it asks nothing.
     QVERIFY(rig.window.programEnded());
+    QVERIFY2(rig.boxes().isEmpty(), qPrintable(rig.boxes().join(u'|')));
     QVERIFY(!rig.repair().loaded());
     QCOMPARE(rig.module(3).mode(), sim::Mode::Application);
     // A module found in its bootloader is left there.

@@ -514,10 +514,9 @@ void ModuleOverviewTest::lostChannelStopsTheOverview() {
     // The stop line alone says why: no line blames the bootloader or a module.
     QVERIFY2(log.filter(QStringLiteral("Error: ")).isEmpty(), qPrintable(log.join(u'\n')));
     QVERIFY(!frmModuleOverview().loaded());
-    // The bootloader question is a window of its own, no box.
+    // The bootloader question is a window of its own, no box; the loss shows one.
     const QStringList boxes = rig.bus.dialogs.texts();
-    QVERIFY2(boxes.size() <= 1 && (boxes.isEmpty() || boxes.first().endsWith(lost)),
-             qPrintable(boxes.join(u'|')));
+    QVERIFY2(boxes.size() == 1 && boxes.first().contains(lost), qPrintable(boxes.join(u'|')));
     QVERIFY(!rig.window.lock().operationMode());
     if (mBus) {
         modAutoDownload::g_initialise();

@@ -5,6 +5,7 @@
 #include "form_widgets.h"
 #include "main_window.h"
 
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -140,6 +141,25 @@ QWidget* LoaderPanel::buildGrid() {
     return fraModuleState;
 }
 
+void LoaderPanel::validateDirectory() {
+    m_directoryEdited = false;
+    m_owner.txtFileDirectory_Validate();
+}
+
+bool LoaderPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Only the user leaving the box for another control leaves it: a menu, another window or
+    // the window locking for an operation takes the focus without that, and a check then
+    // would untick the sections in the middle of what the user does.
+    if (watched == txtFileDirectory && event->type() == QEvent::FocusOut && m_directoryEdited &&
+        txtFileDirectory->isEnabled()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::MenuBarFocusReason)
+            validateDirectory();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QWidget* LoaderPanel::buildSections() {
     auto* frame = new QGroupBox(QStringLiteral("Load files"), this);
     frame->setObjectName(QStringLiteral("fraLoadFiles"));
@@ -148,11 +168,13 @@ QWidget* LoaderPanel::buildSections() {
 
     txtFileDirectory = new QLineEdit(frame);
     txtFileDirectory->setObjectName(QStringLiteral("txtFileDirectory"));
-    connect(txtFileDirectory, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_owner.loadFiles().setDirectory(text); });
-    // Enter and leaving the box both validate it.
-    connect(txtFileDirectory, &QLineEdit::editingFinished, this,
-            [this] { m_owner.txtFileDirectory_Validate(); });
+    connect(txtFileDirectory, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_directoryEdited = true;
+        m_owner.loadFiles().setDirectory(text);
+    });
+    // Enter validates the box, and so does leaving it after an edit (eventFilter).
+    connect(txtFileDirectory, &QLineEdit::returnPressed, this, [this] { validateDirectory(); });
+    txtFileDirectory->installEventFilter(this);
     chkSectionNew = new ModelCheckBox(QStringLiteral("New"), frame);
     chkSectionNew->setObjectName(QStringLiteral("chkSectionNew"));
     connect(chkSectionNew, &QCheckBox::clicked, this, [this] {

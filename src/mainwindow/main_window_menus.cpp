@@ -51,7 +51,8 @@ bool MainWindow::exitAgreed() {
     const QString how = channelLost()
                             ? QStringLiteral(": connect the CAN channel again, start the tool anew "
                                              "and use Module Control, Start Application.")
-                            : QStringLiteral(" (Module Control, Start Application).");
+                            : QStringLiteral(" (tick them, then Module Control, Start "
+                                             "Application).");
     return g_warningMsgBox(QStringLiteral("Still in their bootloader: ") + moduleNames(held) +
                                QStringLiteral(".\r\nThey run no engine control until their "
                                               "application is started") +
@@ -105,7 +106,14 @@ void MainWindow::mnuStartApplication_Click() {
         disableOtherControls(lockStartModules);
         m_lock.setEnabled(Control::cmdAbort, true);
         modModeChange::g_startApplication(g_getUserSelection(), false);
-        toldChannelLost(QStringLiteral("Start application"));
+        // Only the ticked modules were started: a cylinder the tool left in its bootloader
+        // and not ticked runs no engine control, and the list says so.
+        if (!toldChannelLost(QStringLiteral("Start application"))) {
+            const ModuleSelection held = m_inBootloader.held();
+            if (anySelected(held))
+                addMessage(QStringLiteral("   Still in their bootloader: ") + moduleNames(held) +
+                           QStringLiteral(". Tick them and start their application again."));
+        }
         enableAllControls();
         addMessage(logClosingLine());
     });

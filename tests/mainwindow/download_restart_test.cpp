@@ -47,6 +47,7 @@ private slots:
     void mBusSpareAndOneCylinderRestartEveryModuleSwitched();
     void everyEndingNamesTheModulesLeftInTheirBootloader_data();
     void everyEndingNamesTheModulesLeftInTheirBootloader();
+    void startApplicationNamesTheModulesItLeavesInTheirBootloader();
 };
 
 void DownloadRestartTest::mBusSpareAndOneCylinderRestartEveryModuleSwitched() {
@@ -155,6 +156,48 @@ void DownloadRestartTest::everyEndingNamesTheModulesLeftInTheirBootloader() {
              qPrintable(asked.first().text));
     QCOMPARE(r.unnamedIn(asked.first().text, ending.lastModule), QList<int>{});
     r.rig.dialogs.answer(BoxAnswer::Ok);
+    r.window.mnuExit_Click();
+    QVERIFY(r.window.programEnded());
+}
+
+// The engineer follows the download's advice with the rows still ticked as for the download:
+// Start Application starts those, and the line after it names the cylinders still in their
+// bootloader and how to start them; Exit's question says how too.
+void DownloadRestartTest::startApplicationNamesTheModulesItLeavesInTheirBootloader() {
+    DownloadRig r(sim::BusKind::MBus, QStringLiteral("PXU"), 3);
+    r.forceFpga(false);
+    r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(10000, 25), 0x30000);
+    QVERIFY(r.ready(3, 0, 1, {sectionBoxAppl}));
+    r.rig.dialogs.answer(BoxAnswer::No);
+    r.window.cmdDownload_Click();
+    QCOMPARE(r.log().last(),
+             leftLine("PXU 1 (loaded, application not started); PXU 2, PXU 3 (not loaded)"));
+
+    r.window.mnuStartApplication_Click();
+
+    QCOMPARE(r.rig.modules.module(1).mode(), sim::Mode::Application);
+    QCOMPARE(modes(r, 3).mid(2), QList<sim::Mode>(2, sim::Mode::Bootloader));
+    const QStringList log = r.log();
+    QVERIFY(log.last().startsWith(QString(82, u'-')));
+    QCOMPARE(log.at(log.size() - 2),
+             QStringLiteral("   Still in their bootloader: PXU 2, PXU 3. Tick them and start "
+                            "their application again."));
+    r.rig.dialogs.clear();
+    r.rig.dialogs.answer(BoxAnswer::Cancel);
+    r.window.mnuExit_Click();
+    QCOMPARE(r.rig.dialogs.texts().size(), 1);
+    QVERIFY2(r.rig.dialogs.texts().first().contains(
+                 QStringLiteral("(tick them, then Module Control, Start Application)")),
+             qPrintable(r.rig.dialogs.texts().first()));
+
+    // Ticked (which takes the engineer a moment), they start, and the list names nothing left.
+    r.rig.time.runFor(2000);
+    for (int m = 2; m <= 3; ++m)
+        r.window.selection().setProgram(m, ticked);
+    r.window.mnuStartApplication_Click();
+    QCOMPARE(modes(r, 3), QList<sim::Mode>(4, sim::Mode::Application));
+    QVERIFY(r.log().filter(QStringLiteral("Still in their bootloader")).size() == 1);
+    r.rig.dialogs.clear();
     r.window.mnuExit_Click();
     QVERIFY(r.window.programEnded());
 }

@@ -626,31 +626,34 @@ void DownloadSequence::tellModulesLeft() {
     const ModuleSelection held = m_window.modulesInBootloader().held();
     ModuleSelection loaded{};
     ModuleSelection notLoaded{};
+    ModuleSelection before{}; // an earlier job left them, this run did not touch them
     for (int m = 0; m < kModuleCount; ++m) {
-        if (!held[m] || !(m_switched[m] || m_sentSection[m]))
+        if (!held[m])
             continue;
         if (m_sentSection[m] && m_window.g_downloadStatusOk(m))
             loaded[m] = true;
-        else
+        else if (m_switched[m] || m_sentSection[m])
             notLoaded[m] = true;
+        else
+            before[m] = true;
     }
     QStringList groups;
     if (anySelected(loaded))
         groups << moduleNames(loaded) + QStringLiteral(" (loaded, application not started)");
     if (anySelected(notLoaded))
         groups << moduleNames(notLoaded) + QStringLiteral(" (not loaded)");
-    const QString left = QStringLiteral("Left in bootloader: ") +
-                         groups.join(QStringLiteral("; ")) + QStringLiteral(".");
+    if (anySelected(before))
+        groups << moduleNames(before) + QStringLiteral(" (there before this download)");
+    const QString joined = groups.join(QStringLiteral("; "));
     if (!groups.isEmpty())
-        log(QStringLiteral("   ") + left +
-            QStringLiteral(" Start their application (Module Control, Start Application) or "
-                           "download again."));
+        log(leftInBootloaderLine(joined));
     // A loss after the run's end is for the next job to tell.
     if (m_stopped)
         showChannelLost(QStringLiteral("Download"),
-                        groups.isEmpty()
-                            ? QStringLiteral("Every module stays as it was.")
-                            : left + QStringLiteral("\r\nThe other modules stay as they were."));
+                        groups.isEmpty() ? QStringLiteral("Every module stays as it was.")
+                                         : QStringLiteral("Left in bootloader: ") + joined +
+                                               QStringLiteral(".\r\nThe other modules stay as "
+                                                              "they were."));
 }
 
 } // namespace pxu

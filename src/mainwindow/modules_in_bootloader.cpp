@@ -27,6 +27,13 @@ QString moduleNames(const ModuleSelection& modules) {
     return names.join(QStringLiteral(", "));
 }
 
+QString leftInBootloaderLine(const QString& groups, const QString& advice) {
+    return QStringLiteral("   Left in bootloader: ") + groups + QStringLiteral(". ") +
+           (advice.isEmpty() ? QStringLiteral("Start their application (Module Control, Start "
+                                              "Application) or download again.")
+                             : advice);
+}
+
 bool anySelected(const ModuleSelection& modules) {
     return std::any_of(modules.cbegin(), modules.cend(), [](bool m) { return m; });
 }

@@ -98,6 +98,20 @@ void DownloadRestartTest::everyEndingNamesTheModulesLeftInTheirBootloader_data()
     QTest::newRow("S-Bus: the ticked one of three, No")
         << Ending{sBus, 2, 1, 1, no}
         << "PXU 1 (loaded, application not started); PXU 0, PXU 2 (not loaded)";
+    // A first download left all three in their bootloader; the second loads one and
+    // restarts it: the two it did not touch are still there.
+    QTest::newRow("S-Bus: a second download into one of three the first left, Yes")
+        << Ending{sBus, 2, 0, 2,
+                  [](DownloadRig& r) {
+                      r.rig.dialogs.answer(BoxAnswer::No);
+                      r.window.cmdDownload_Click();
+                      r.rig.dialogs.clear();
+                      r.window.messages().clear();
+                      for (const int m : {0, 2})
+                          r.window.selection().setProgram(m, unticked);
+                      r.tickSection(sectionBoxAppl);
+                  }}
+        << "PXU 0, PXU 2 (there before this download)";
     QTest::newRow("M-Bus: spare and one cylinder of six, No")
         << Ending{mBus, 6, 0, 1, no}
         << "PXU 1 (loaded, application not started); PXU 2, PXU 3, PXU 4, PXU 5, PXU 6 (not "

@@ -617,8 +617,7 @@ bool DownloadSequence::finish(bool spareStep, bool bootloader2, ModuleSelection 
 void DownloadSequence::restartUntouched() {
     ModuleSelection untouched{};
     for (int m = 0; m < kModuleCount; ++m)
-        untouched[m] = m_ranApplication[m] && !m_sentSection[m] &&
-                       modConnectionStatus::g_getModuleStatus(m) == moduleBootloaderRunning;
+        untouched[m] = m_ranApplication[m] && !m_sentSection[m];
     modModeChange::restartSwitched(untouched);
 }
 

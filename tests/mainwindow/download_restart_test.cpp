@@ -7,6 +7,7 @@
 #include "download_rig.h"
 
 #include <QtTest>
+#include <functional>
 
 using namespace pxu;
 using namespace pxu::test;
@@ -32,9 +33,20 @@ struct Ending {
     std::function<void(DownloadRig&)> setup;
 };
 
+// Bootloader 2 of the module at version major.minor.
+void setBootloader2(DownloadRig& r, int module, int major, int minor) {
+    const QByteArray image = newImage(2048, 9);
+    r.rig.modules.module(module).setSection(
+        3,
+        sim::makeInfoBlock(
+            3, {"BL2_V031", quint32(major << 24 | minor << 16), "Jan 05 2026", 0x10100}, image),
+        image);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(std::function<void(DownloadRig&)>)
 
 class DownloadRestartTest : public QObject {
     Q_OBJECT
@@ -47,6 +59,8 @@ private slots:
     void mBusSpareAndOneCylinderRestartEveryModuleSwitched();
     void everyEndingNamesTheModulesLeftInTheirBootloader_data();
     void everyEndingNamesTheModulesLeftInTheirBootloader();
+    void refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack_data();
+    void refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack();
 };
 
 void DownloadRestartTest::mBusSpareAndOneCylinderRestartEveryModuleSwitched() {
@@ -171,6 +185,67 @@ void DownloadRestartTest::everyEndingNamesTheModulesLeftInTheirBootloader() {
     r.rig.dialogs.answer(BoxAnswer::Ok);
     r.window.mnuExit_Click();
     QVERIFY(r.window.programEnded());
+}
+
+void DownloadRestartTest::refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack_data() {
+    QTest::addColumn<std::function<void(DownloadRig&)>>("setup");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("the spare's hardware below version 7")
+        << std::function<void(DownloadRig&)>([](DownloadRig& r) {
+               sim::HardwareInfo hardware;
+               hardware.hardwareVersion = 6;
+               r.rig.modules.module(0).setSection(1, sim::makeHardwareInfoBlock(hardware), {});
+           })
+        << "      PXU#00 is version 6";
+    QTest::newRow("the spare's bootloader 2 too old, no file for it")
+        << std::function<void(DownloadRig&)>([](DownloadRig& r) { setBootloader2(r, 0, 3, 11); })
+        << "      There is no bootloader 2 available --> Download aborted!";
+    QTest::newRow("the data container's file older than its database")
+        << std::function<void(DownloadRig&)>([](DownloadRig& r) {
+               g_projectName = g_toolName;
+               r.workspace.writeFile(g_projectName + QStringLiteral("-PXU-DC-003.mdb"), "x",
+                                     QDateTime::currentDateTime().addDays(1));
+               r.tickSection(sectionBoxDC);
+               r.rig.dialogs.answer(BoxAnswer::No);
+           })
+        << "   DC-S19-File not up to date --> Download aborted!";
+    QTest::newRow("Abort before the spare is served")
+        << std::function<void(DownloadRig&)>([](DownloadRig& r) {
+               r.rig.bus.attach([&r](const can::CanFrame& f) {
+                   // The spare's switch to its bootloader.
+                   if (f.id == 0x611 && f.data[0] == 0x2F && f.data[1] == 0x51)
+                       r.window.cmdAbort_Click();
+               });
+               r.rig.dialogs.answer(BoxAnswer::Yes);
+           })
+        << "Abort of the download!";
+}
+
+void DownloadRestartTest::refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack() {
+    QFETCH(std::function<void(DownloadRig&)>, setup);
+    QFETCH(QString, refusal);
+    DownloadRig r(sim::BusKind::MBus, QStringLiteral("PXU"), 2);
+    r.forceFpga(false);
+    DownloadRig::useBaseAddresses(true);
+    const QByteArray before = r.rig.modules.module(0).section(6).image;
+    // Every section's file, so that sections ticked for a wrong address can go too.
+    r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(12000, 10), g_baseAdrAppl);
+    r.writeLoadFile(QStringLiteral("PXU_FPGA.S19"), newImage(3000, 11), g_baseAdrFPGA);
+    r.writeLoadFile(QStringLiteral("PXU_DATA.S19"), newImage(4000, 12), g_baseAdrDC);
+    for (int m = 0; m <= 2; ++m)
+        setBootloader2(r, m, 4, 0);
+    QVERIFY(r.ready(2, 0, 1, {sectionBoxAppl}));
+    setup(r);
+
+    r.window.cmdDownload_Click();
+
+    // Nothing was sent: the cylinders the spare's switch took along come back through it.
+    const QStringList log = r.log();
+    QVERIFY2(log.contains(refusal), qPrintable(log.join(u'\n')));
+    QCOMPARE(modes(r, 2), QList<sim::Mode>(3, sim::Mode::Application));
+    QVERIFY(log.filter(QStringLiteral("Left in bootloader")).isEmpty());
+    QCOMPARE(r.rig.modules.module(0).section(6).image, before);
+    QVERIFY(!r.window.lock().operationMode());
 }
 
 void DownloadRestartTest::failedBootloaderStartGivesTheOthersTheirApplicationBack() {

@@ -86,8 +86,9 @@ void DownloadSequence::cmdDownload_Click() {
     const LossToldAtEnd lossToldAtEnd;
     guarded("frmMain", "cmdDownload_Click", [&] { run(); });
     guarded("frmMain", "cmdDownload_Click", [&] {
-        // Into a channel that takes no frames nothing is restarted.
-        if (!m_finished && !m_window.programEnding() && !channelTakesNoFrames())
+        // Into a channel that takes no frames nothing is restarted. Bootloader 2 ends without a
+        // restart, but not for the modules that took none.
+        if ((!m_finished || m_bootloader2) && !m_window.programEnding() && !channelTakesNoFrames())
             restartUntouched();
         tellModulesLeft();
         m_sections.forgetImages();
@@ -111,6 +112,7 @@ void DownloadSequence::run() {
     m_window.disableOtherControls(lockDownload);
     m_abortConfirmed = false;
     m_finished = false;
+    m_bootloader2 = false;
     m_stopped = false;
     m_switched = {};
     m_sentSection = {};
@@ -282,6 +284,7 @@ bool DownloadSequence::downloadSelected(bool spareStep) {
     if (!checkBeforeSending(bootloaders, spareStep))
         return false;
     const bool bootloader2 = sectionTicked(sectionBoxBL2);
+    m_bootloader2 = m_bootloader2 || bootloader2;
     for (int k = 0; k < kSectionBoxCount; ++k) {
         if (sectionTicked(k) && !downloadSectionBox(k, spareStep))
             return false;
@@ -638,14 +641,18 @@ void DownloadSequence::tellModulesLeft() {
     }
     QStringList groups;
     if (anySelected(loaded))
-        groups << moduleNames(loaded) + QStringLiteral(" (loaded, application not started)");
+        groups << moduleNames(loaded) +
+                      (m_bootloader2 ? QStringLiteral(" (bootloader 2 loaded)")
+                                     : QStringLiteral(" (loaded, application not started)"));
     if (anySelected(notLoaded))
         groups << moduleNames(notLoaded) + QStringLiteral(" (not loaded)");
     if (anySelected(before))
         groups << moduleNames(before) + QStringLiteral(" (there before this download)");
     const QString joined = groups.join(QStringLiteral("; "));
     if (!groups.isEmpty())
-        log(leftInBootloaderLine(joined));
+        log(leftInBootloaderLine(joined, m_bootloader2 ? QStringLiteral("Download the "
+                                                                        "application to them next.")
+                                                       : QString()));
     // A loss after the run's end is for the next job to tell.
     if (m_stopped)
         showChannelLost(QStringLiteral("Download"),

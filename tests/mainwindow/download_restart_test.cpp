@@ -56,6 +56,7 @@ private slots:
     void failedBootloaderStartGivesTheOthersTheirApplicationBack();
     void abortThroughTheSpareGivesTheWaitingCylindersTheirApplicationBack();
     void mBusSpareTakingBootloader2IsNoFailure();
+    void bootloader2GivesTheUntouchedTheirApplicationBackAndNamesTheLoaded();
     void mBusSpareAndOneCylinderRestartEveryModuleSwitched();
     void everyEndingNamesTheModulesLeftInTheirBootloader_data();
     void everyEndingNamesTheModulesLeftInTheirBootloader();
@@ -335,8 +336,9 @@ void DownloadRestartTest::mBusSpareTakingBootloader2IsNoFailure() {
     QCOMPARE(log.mid(log.size() - 2),
              (QStringList{"M-Bus download: no download to cylinders while the spare runs its "
                           "bootloader.",
-                          leftLine("PXU 0 (loaded, application not started); PXU 1, PXU 2 (not "
-                                   "loaded)")}));
+                          leftInBootloaderLine("PXU 0 (bootloader 2 loaded); PXU 1, PXU 2 (not "
+                                               "loaded)",
+                                               "Download the application to them next.")}));
     QCOMPARE(r.rig.dialogs.texts(),
              QStringList{"Download of Bootloader finished.\r\nAs next you need to download the "
                          "application."});
@@ -367,6 +369,31 @@ void DownloadRestartTest::mBusSpareTakingBootloader2IsNoFailure() {
         QCOMPARE(r.rig.modules.module(m).mode(), sim::Mode::Application);
         QVERIFY(r.window.g_downloadStatusOk(m));
     }
+}
+
+void DownloadRestartTest::bootloader2GivesTheUntouchedTheirApplicationBackAndNamesTheLoaded() {
+    DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 2);
+    r.forceFpga(false);
+    DownloadRig::useBaseAddresses(true);
+    const QByteArray bootloader2 = newImage(3000, 13);
+    r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(12000, 10), g_baseAdrAppl);
+    r.writeLoadFile(QStringLiteral("PXU_BL2.S19"), bootloader2, 0x10100);
+    for (int m = 0; m <= 2; ++m)
+        setBootloader2(r, m, 3, m == 1 ? 11 : 12);
+    QVERIFY(r.ready(2, 1, 1, {sectionBoxAppl}));
+
+    r.window.cmdDownload_Click();
+
+    // Only module 1 took bootloader 2 and waits for its application; the two the switch
+    // took along were sent nothing.
+    QCOMPARE(r.rig.modules.module(1).section(3).image, bootloader2);
+    QCOMPARE(modes(r, 2), (QList<sim::Mode>{sim::Mode::Application, sim::Mode::Bootloader,
+                                            sim::Mode::Application}));
+    QCOMPARE(r.log().last(), leftInBootloaderLine(QStringLiteral("PXU 1 (bootloader 2 loaded)"),
+                                                  "Download the application to them next."));
+    QCOMPARE(r.rig.dialogs.texts(),
+             QStringList{"Download of Bootloader finished.\r\nAs next you need to download the "
+                         "application."});
 }
 
 QTEST_MAIN(DownloadRestartTest)

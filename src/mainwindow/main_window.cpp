@@ -46,6 +46,7 @@ MainWindow::MainWindow(QObject* parent)
         m_view.rows[m].caption = m == 0 ? QStringLiteral("Sp") : QString::number(m);
     m_unloaders[int(UnloadSlot::messageWindow)] = [] { frmMessage2().unload(); };
     m_shutDown.setProcedure([this] { shutDownProcedure(); });
+    m_shutDown.setAgreement([this] { return exitAgreed(); });
     m_shutDown.setStopLoops([this] {
         if (m_updater)
             m_updater->stopSequencer();

@@ -230,8 +230,8 @@ private:
     void showWindow();
     void endAtOnce(int exitCode);
     void shutDownProcedure();
-    // The full loader's Exit with modules left in their bootloader: True when the user
-    // ends all the same.
+    // The full loader's Exit with modules left in their bootloader, when the shut-down would
+    // run: True when the user ends all the same.
     bool exitAgreed();
     void initConnectionBothBusses(bool operatorAccess, bool& ok);
     void initLorinConnection();

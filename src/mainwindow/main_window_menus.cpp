@@ -33,13 +33,11 @@ void MainWindow::mnuSelectFileDir_Click() {
 }
 
 void MainWindow::mnuExit_Click() {
-    if (exitAgreed())
-        m_shutDown.request();
+    m_shutDown.request();
 }
 
 bool MainWindow::exitAgreed() {
-    if (g_applUpdate || m_shutDown.exitStarted() || m_shutDown.busy() || programEnding() ||
-        !anySelected(m_inBootloader.held()))
+    if (g_applUpdate || programEnding() || !anySelected(m_inBootloader.held()))
         return true;
     // What a window of its own gives back at the shut-down it gives back now: the question
     // names only what stays.

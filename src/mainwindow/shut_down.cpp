@@ -14,7 +14,15 @@ void ShutDown::request() {
         m_pending = true;
         return;
     }
-    run();
+    runIfAgreed();
+}
+
+void ShutDown::runIfAgreed() {
+    m_pending = false;
+    bool agreed = true;
+    guarded("frmMain", "mnuExit_Click", [&] { agreed = !m_agreed || m_agreed(); });
+    if (agreed)
+        run();
 }
 
 void ShutDown::run() {
@@ -53,7 +61,7 @@ void ShutDown::operationEnded() {
     if (m_ending)
         end(m_exitCode);
     else if (m_pending)
-        run();
+        runIfAgreed();
 }
 
 ShutDown::Operation::Operation(ShutDown& shutDown)

@@ -47,6 +47,7 @@ void setBootloader2(DownloadRig& r, int module, int major, int minor) {
 
 Q_DECLARE_METATYPE(Ending)
 Q_DECLARE_METATYPE(std::function<void(DownloadRig&)>)
+Q_DECLARE_METATYPE(BoxAnswer)
 
 class DownloadRestartTest : public QObject {
     Q_OBJECT
@@ -57,6 +58,8 @@ private slots:
     void abortThroughTheSpareGivesTheWaitingCylindersTheirApplicationBack();
     void mBusSpareTakingBootloader2IsNoFailure();
     void bootloader2GivesTheUntouchedTheirApplicationBackAndNamesTheLoaded();
+    void exitPressedWhileModulesAreSwitchedAsksOnceTheyAre_data();
+    void exitPressedWhileModulesAreSwitchedAsksOnceTheyAre();
     void mBusSpareAndOneCylinderRestartEveryModuleSwitched();
     void everyEndingNamesTheModulesLeftInTheirBootloader_data();
     void everyEndingNamesTheModulesLeftInTheirBootloader();
@@ -394,6 +397,40 @@ void DownloadRestartTest::bootloader2GivesTheUntouchedTheirApplicationBackAndNam
     QCOMPARE(r.rig.dialogs.texts(),
              QStringList{"Download of Bootloader finished.\r\nAs next you need to download the "
                          "application."});
+}
+
+void DownloadRestartTest::exitPressedWhileModulesAreSwitchedAsksOnceTheyAre_data() {
+    QTest::addColumn<BoxAnswer>("answer");
+    QTest::newRow("Cancel") << BoxAnswer::Cancel;
+    QTest::newRow("OK") << BoxAnswer::Ok;
+}
+
+void DownloadRestartTest::exitPressedWhileModulesAreSwitchedAsksOnceTheyAre() {
+    QFETCH(BoxAnswer, answer);
+    DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 2);
+    QVERIFY(r.ready(2, 0, 2, {}));
+    // Exit stays usable while modules are switched from the menu: pressed as the first
+    // module is told to leave its application.
+    bool pressed = false;
+    r.rig.bus.attach([&](const can::CanFrame& f) {
+        if (!pressed && f.id == 0x620 && f.data[0] == 0x2F && f.data[1] == 0x51) {
+            pressed = true;
+            r.rig.time.callAfter(0, [&] { r.window.cmdExit_Click(); });
+        }
+    });
+    r.rig.dialogs.answer(answer);
+
+    r.window.mnuStartBootloader_Click();
+
+    QVERIFY(pressed);
+    QCOMPARE(modes(r, 2), QList<sim::Mode>(3, sim::Mode::Bootloader));
+    const QList<BoxRequest> asked = r.rig.dialogs.shown();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("Exit"));
+    QVERIFY2(asked.first().text.startsWith(
+                 QStringLiteral("Still in their bootloader: PXU 0, PXU 1, PXU 2.")),
+             qPrintable(asked.first().text));
+    QCOMPARE(r.window.programEnded(), answer == BoxAnswer::Ok);
 }
 
 QTEST_MAIN(DownloadRestartTest)

@@ -200,6 +200,9 @@ public:
     void leavingApplication(int module) override { m_inBootloader.hold(module); }
     void applicationStarted(int module) override { m_inBootloader.started(module); }
     ModulesInBootloader& modulesInBootloader() { return m_inBootloader; }
+    QString leftInBootloader() override;
+    // A job's last line, when modules stay in their bootloader: which and what to do.
+    void tellModulesLeft();
 
     // Connection set-up: the heartbeat and auto-download tables cleared, then a scan of
     // the boards on the S-Bus (lorinMode, KEV, TOQ) or the M-Bus or S-Bus opened; ok is

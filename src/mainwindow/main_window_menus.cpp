@@ -81,6 +81,18 @@ void MainWindow::shutDownProcedure() {
     });
 }
 
+QString MainWindow::leftInBootloader() {
+    const ModuleSelection held = m_inBootloader.held();
+    return anySelected(held) ? QStringLiteral("Left in bootloader: ") + moduleNames(held) + u'.'
+                             : QString();
+}
+
+void MainWindow::tellModulesLeft() {
+    const ModuleSelection held = m_inBootloader.held();
+    if (anySelected(held))
+        addMessage(leftInBootloaderLine(moduleNames(held)));
+}
+
 void MainWindow::g_logOffApplication(bool endProgram) {
     guarded("frmMain", "g_logOffApplication", [&] {
         modAutoDownload::g_logoff();
@@ -106,6 +118,7 @@ void MainWindow::mnuStartApplication_Click() {
         toldChannelLost(QStringLiteral("Start application"));
         enableAllControls();
         addMessage(logClosingLine());
+        tellModulesLeft();
     });
 }
 
@@ -120,6 +133,7 @@ void MainWindow::mnuStartBootloader_Click() {
         toldChannelLost(QStringLiteral("Start bootloader"));
         enableAllControls();
         addMessage(logClosingLine());
+        tellModulesLeft();
     });
 }
 
@@ -140,7 +154,9 @@ void MainWindow::cmdOpenReport_Click() {
 
 void MainWindow::mnuUploadFromSpare_Click() {
     ShutDown::Operation operation(m_shutDown);
+    const LossToldAtEnd lossTold;
     guarded("frmMain", "mnuUploadFromSpare_Click", [&] { m_upload.uploadFromSpare(); });
+    guarded("frmMain", "mnuUploadFromSpare_Click", [&] { tellModulesLeft(); });
     // An unexpected failure that left the upload half way must not leave the window locked.
     if (m_lock.operationMode() || !m_lock.enabled(Control::mnuUploadFromSpare))
         enableAllControls();

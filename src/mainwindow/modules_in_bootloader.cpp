@@ -28,10 +28,14 @@ QString moduleNames(const ModuleSelection& modules) {
 }
 
 QString leftInBootloaderLine(const QString& groups, const QString& advice) {
-    return QStringLiteral("   Left in bootloader: ") + groups + QStringLiteral(". ") +
-           (advice.isEmpty() ? QStringLiteral("Start their application (Module Control, Start "
-                                              "Application) or download again.")
-                             : advice);
+    // The updater's face has no menus: its user runs the update again.
+    const QString what = !advice.isEmpty() ? advice
+                         : g_applUpdate    ? QStringLiteral("Press Finish, start the update tool "
+                                                               "again and run the update once more.")
+                                           : QStringLiteral("Start their application (Module "
+                                                               "Control, Start Application) or "
+                                                               "download again.");
+    return QStringLiteral("   Left in bootloader: ") + groups + QStringLiteral(". ") + what;
 }
 
 bool anySelected(const ModuleSelection& modules) {

@@ -29,6 +29,8 @@ void addLogOffExitHook() {
     if (std::exchange(added, true))
         return;
     addExitHook([] {
+        if (current())
+            current()->tellModulesLeftAtUnaskedEnd();
         modAutoDownload::g_logoff();
         frmCANopen().g_releaseCanOpen(true);
     });

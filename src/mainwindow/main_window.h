@@ -203,6 +203,9 @@ public:
     QString leftInBootloader() override;
     // A job's last line, when modules stay in their bootloader: which and what to do.
     void tellModulesLeft();
+    // The program ends without asking (a signal, "Exit program", a fatal log-off): the error
+    // output names the modules left in their bootloader.
+    void tellModulesLeftAtUnaskedEnd();
 
     // Connection set-up: the heartbeat and auto-download tables cleared, then a scan of
     // the boards on the S-Bus (lorinMode, KEV, TOQ) or the M-Bus or S-Bus opened; ok is

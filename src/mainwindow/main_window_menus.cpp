@@ -18,6 +18,9 @@
 #include "main_window_form.h"
 #include "updater_services.h"
 
+#include <QCoreApplication>
+#include <cstdio>
+
 namespace pxu {
 
 void MainWindow::mnuSelectFileDir_Click() {
@@ -93,8 +96,24 @@ void MainWindow::tellModulesLeft() {
         addMessage(leftInBootloaderLine(moduleNames(held)));
 }
 
+void MainWindow::tellModulesLeftAtUnaskedEnd() {
+    const ModuleSelection held = m_inBootloader.held();
+    if (!anySelected(held))
+        return;
+    const QString text =
+        QCoreApplication::applicationName() +
+        QStringLiteral(": Ended with modules in their bootloader: ") + moduleNames(held) +
+        (g_applUpdate ? QStringLiteral(". They run no engine control until the update is run "
+                                       "again.\n")
+                      : QStringLiteral(". They run no engine control until their application is "
+                                       "started (Module Control, Start Application).\n"));
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
 void MainWindow::g_logOffApplication(bool endProgram) {
     guarded("frmMain", "g_logOffApplication", [&] {
+        if (endProgram)
+            tellModulesLeftAtUnaskedEnd();
         modAutoDownload::g_logoff();
         frmCANopen().g_releaseCanOpen(true);
         if (endProgram)

@@ -28,13 +28,22 @@ QString moduleNames(const ModuleSelection& modules) {
 }
 
 QString leftInBootloaderLine(const QString& groups, const QString& advice) {
-    // The updater's face has no menus: its user runs the update again.
-    const QString what = !advice.isEmpty() ? advice
-                         : g_applUpdate    ? QStringLiteral("Press Finish, start the update tool "
-                                                               "again and run the update once more.")
-                                           : QStringLiteral("Start their application (Module "
-                                                               "Control, Start Application) or "
-                                                               "download again.");
+    // The updater's face has no menus: its user runs the update again. Over a lost channel
+    // nothing reaches the modules until it is opened anew.
+    QString what;
+    if (g_applUpdate)
+        what = QStringLiteral("Press Finish, start the update tool again and run the update once "
+                              "more.");
+    else if (!advice.isEmpty())
+        what = channelLost() ? QStringLiteral("Connect the CAN channel again and start the tool "
+                                              "anew. ") +
+                                   advice
+                             : advice;
+    else
+        what = channelLost() ? QStringLiteral("Connect the CAN channel again, start the tool anew "
+                                              "and use Module Control, Start Application.")
+                             : QStringLiteral("Start their application (Module Control, Start "
+                                              "Application) or download again.");
     return QStringLiteral("   Left in bootloader: ") + groups + QStringLiteral(". ") + what;
 }
 

@@ -9,7 +9,8 @@
 namespace pxu {
 
 ModuleSelection ModulesInBootloader::held() {
-    if (!channelLost()) {
+    // Nothing held asks nothing of the bus (also at the program's end).
+    if (anySelected(m_held) && !channelLost()) {
         for (int m = 0; m < kModuleCount; ++m) {
             if (modConnectionStatus::g_getModuleStatus(m) == moduleApplicationRunning)
                 m_held[m] = false;

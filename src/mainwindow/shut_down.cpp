@@ -8,7 +8,7 @@ ShutDown::ShutDown(QObject* parent)
     : QObject(parent) {}
 
 void ShutDown::request() {
-    if (m_exitStarted || m_pending || ending())
+    if (m_exitStarted || m_pending || m_asking || ending())
         return;
     if (busy()) {
         m_pending = true;
@@ -20,7 +20,10 @@ void ShutDown::request() {
 void ShutDown::runIfAgreed() {
     m_pending = false;
     bool agreed = true;
+    // The question passes window events: a second request meanwhile is the same one.
+    m_asking = true;
     guarded("frmMain", "mnuExit_Click", [&] { agreed = !m_agreed || m_agreed(); });
+    m_asking = false;
     if (agreed)
         run();
 }

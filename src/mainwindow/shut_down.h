@@ -69,6 +69,7 @@ private:
     int m_runs = 0;
     int m_exitCode = 0;
     bool m_pending = false;
+    bool m_asking = false;
     bool m_exitStarted = false;
     bool m_ending = false;
     bool m_ended = false;

@@ -431,6 +431,15 @@ void DownloadRestartTest::exitPressedWhileModulesAreSwitchedAsksOnceTheyAre() {
                  QStringLiteral("Still in their bootloader: PXU 0, PXU 1, PXU 2.")),
              qPrintable(asked.first().text));
     QCOMPARE(r.window.programEnded(), answer == BoxAnswer::Ok);
+    if (answer == BoxAnswer::Ok)
+        return;
+    // Exit pressed again while its question is up asks no second time.
+    r.rig.dialogs.clear();
+    r.rig.dialogs.whileShown([&] { r.window.cmdExit_Click(); });
+    r.rig.dialogs.answer(BoxAnswer::Cancel);
+    r.window.cmdExit_Click();
+    QCOMPARE(r.rig.dialogs.shown().size(), 1);
+    QVERIFY(!r.window.programEnded());
 }
 
 QTEST_MAIN(DownloadRestartTest)

@@ -1,8 +1,9 @@
-// Feeds arbitrary bytes to the header reader as one header file, then as a second file
-// with the names of the first. Besides memory errors and hangs it checks that each row
-// and warning lies on a line of the file and that each failure names one and says why.
+// Feeds arbitrary bytes to the header reader as the header files of one scan: "global.h",
+// then "library.h", each of which may include the other by name. Besides memory errors and
+// hangs it checks that each row and warning lies on a line of its file and that each
+// failure names one and says why.
 #include "dcdatabase/header_reader.h"
-#include "platform/script/c_tokens.h"
+#include "platform/creader/c_tokens.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,24 +14,45 @@ namespace {
 
 class CheckingSink : public HeaderReaderSink {
 public:
-    explicit CheckingSink(int lines)
-        : m_lines(lines) {}
+    explicit CheckingSink(std::string_view bytes)
+        : m_bytes(bytes)
+        , m_lines(pxu::creader::lineCountOf(bytes)) {}
 
-    void define(const QString& name, qint32, int line) override { check(line, name); }
-    void member(const HeaderMember& member) override { check(member.line, member.name); }
-    void warning(int line, const QString& text) override { check(line, text); }
-    void progress(double fraction) override {
-        m_progress += fraction;
-        if (fraction < 0 || m_progress > 1.000001)
+    void define(const QString& name, const pxu::creader::CWhere& where) override {
+        check(where, name);
+    }
+    void undefining(const QString& name) override {
+        if (name.isEmpty())
             std::abort();
     }
+    void member(const HeaderMember& member) override {
+        check({member.file, member.line}, member.name);
+    }
+    void warning(const pxu::creader::CWhere& where, const QString& text) override {
+        check(where, text);
+    }
+    void progress(double fraction) override {
+        m_progress += fraction;
+        if (fraction < 0 || m_progress > 2.000001)
+            std::abort();
+    }
+    std::optional<std::string> header(const QString& name) override {
+        if (name == QLatin1String("global.h") || name == QLatin1String("library.h"))
+            return std::string(m_bytes);
+        return std::nullopt;
+    }
 
-    void check(int line, const QString& text) const {
-        if (line < 1 || line > m_lines || text.isEmpty())
+    // A line of the file, or of a standard header (which is no longer than the file holds).
+    void check(const pxu::creader::CWhere& where, const QString& text) const {
+        const bool ours =
+            where.file == QLatin1String("global.h") || where.file == QLatin1String("library.h");
+        if (where.line < 1 || (ours && where.line > m_lines) || where.file.isEmpty() ||
+            text.isEmpty())
             std::abort();
     }
 
 private:
+    std::string_view m_bytes;
     int m_lines;
     double m_progress = 0;
 };
@@ -40,14 +62,14 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     HeaderSymbols symbols;
-    for (const char* file : {"global.h", "library.h"}) {
-        symbols.setFile(QString::fromLatin1(file));
-        CheckingSink sink(pxu::script::lineCountOf(bytes));
-        try {
-            readHeader(bytes, symbols, sink);
-        } catch (const HeaderError& error) {
-            sink.check(error.line, error.text);
-        }
+    CheckingSink sink(bytes);
+    HeaderReader reader(symbols, sink);
+    try {
+        for (const char* file : {"global.h", "library.h"})
+            reader.read(QString::fromLatin1(file), bytes);
+        reader.finish();
+    } catch (const HeaderError& error) {
+        sink.check({error.file, error.line}, error.text);
     }
     return 0;
 }

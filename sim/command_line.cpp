@@ -46,6 +46,7 @@ QString usageText() {
         "        short-block-ack         block downloads are acknowledged a segment short\n"
         "        lost-block-segment=N    segment N of a block download's first sub-block is "
         "lost\n"
+        "        failing-block-segment=N the module aborts a block download at that segment\n"
         "Other options:\n"
         "  --no-stdin                  keep running when standard input closes\n"
         "  --help                      this text\n");
@@ -140,6 +141,8 @@ std::optional<Apply> faultEdit(const QString& name, const QString& value) {
         return Apply([v = int(*n)](Module& m) { m.faults().abortTimes = v; });
     if (name == QLatin1String("lost-block-segment"))
         return Apply([v = int(*n)](Module& m) { m.faults().lostBlockSegment = v; });
+    if (name == QLatin1String("failing-block-segment"))
+        return Apply([v = int(*n)](Module& m) { m.faults().failingBlockSegment = v; });
     if (name == QLatin1String("abort-code"))
         return Apply([v = quint32(*n)](Module& m) { m.faults().abortCode = v; });
     if (name == QLatin1String("slow"))

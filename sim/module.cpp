@@ -189,6 +189,7 @@ void Module::receive(const can::CanFrame& frame) {
     if (SdoServer* server = serverFor(frame.id)) {
         server->settings().shortBlockAcknowledge = m_faults.shortBlockAcknowledge;
         server->settings().lostBlockSegment = m_faults.lostBlockSegment;
+        server->settings().failingBlockSegment = m_faults.failingBlockSegment;
         if (m_nmtState != NmtState::Stopped)
             server->receive(frame);
         return;

@@ -54,6 +54,9 @@ struct ModuleFaults {
     // Segment n of the first sub-block of every block download is lost on its way; the
     // module acknowledges the segments before it as soon as the next one arrives.
     int lostBlockSegment = 0;
+    // Segment n of the first sub-block of every block download cannot be stored: the module
+    // aborts with a hardware error while the rest of that sub-block is still on its way.
+    int failingBlockSegment = 0;
 };
 
 } // namespace pxu::sim

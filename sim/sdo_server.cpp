@@ -270,6 +270,7 @@ void SdoServer::initiateBlockDownload(const can::CanFrame& request) {
     m_nextSequence = 1;
     m_skipToNextSubBlock = false;
     m_segmentToLose = m_settings.lostBlockSegment;
+    m_segmentToFail = m_settings.failingBlockSegment;
     m_lastSegmentSent = false;
     can::CanFrame f = frame(0xA4); // CRC supported
     f.data[4] = m_blockSize;
@@ -293,6 +294,10 @@ void SdoServer::onBlockSegment(const can::CanFrame& request) {
     }
     if (sequence == m_segmentToLose) {
         m_segmentToLose = 0;
+        return;
+    }
+    if (sequence == m_segmentToFail) {
+        abort(SdoAbort::Hardware);
         return;
     }
     // A lost segment: those before it are acknowledged at once, and the client repeats

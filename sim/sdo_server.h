@@ -25,6 +25,7 @@ public:
         qint64 maxDownload = 1 << 20; // larger downloads are refused for lack of memory
         bool shortBlockAcknowledge = false; // fault: the last segment of a sub-block is missed
         int lostBlockSegment = 0; // fault: segment n of a block download's first sub-block is lost
+        int failingBlockSegment = 0; // fault: the download is aborted at that segment instead
     };
 
     SdoServer(quint8 node, Scheduler& scheduler, ObjectAccess& objects, Send send,
@@ -98,6 +99,7 @@ private:
     quint8 m_nextSequence = 1;
     bool m_skipToNextSubBlock = false;
     int m_segmentToLose = 0;
+    int m_segmentToFail = 0;
     quint8 m_sentSegments = 0;
     bool m_lastSegmentSent = false;
 

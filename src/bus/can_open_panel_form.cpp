@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -126,6 +127,16 @@ CanOpenPanelForm::CanOpenPanelForm(CanOpenMaster& master, QWidget* parent)
     connect(&m_panel, &CanOpenTestPanel::changed, this, &CanOpenPanelForm::render);
     connect(&m_master, &CanOpenMaster::panelStateChanged, this, &CanOpenPanelForm::render);
     render();
+}
+
+void CanOpenPanelForm::keyPressEvent(QKeyEvent* event) {
+    // Escape closes the panel as its close box does, which a desktop without a window
+    // manager does not draw.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool CanOpenPanelForm::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include "desktop.h"
 #include "dialog_service.h"
 #include "error_reporter_form.h"
+#include "new_file.h"
 #include "program_info.h"
 
 #include "platform/clock/clock.h"
@@ -18,7 +19,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace pxu {
 
@@ -214,12 +214,10 @@ void ErrPtnr::save() {
         if (answer != BoxAnswer::Yes)
             return;
     }
-    QSaveFile file(path);
-    const QByteArray bytes = buildFailureLog().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (const auto failure = writeFileWhole(path, buildFailureLog().toUtf8())) {
         box(BoxIcon::Critical, BoxButtons::Ok,
             QStringLiteral("The failure-log could not be written into file '") + shown +
-                QStringLiteral("' !\r\n") + file.errorString());
+                QStringLiteral("' !\r\n") + failure->reason());
         return;
     }
     box(BoxIcon::Information, BoxButtons::Ok,

@@ -47,8 +47,19 @@ QString systemReason(int error) {
 bool isNamedFile(int fd, const QByteArray& path) {
     struct stat open {};
     struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::stat(path.constData(), &named) == 0 &&
+    return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 &&
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+// The file under the name itself, never one a link leads to (which this session would
+// then write), and without waiting for a writer should it be a pipe.
+int openUnderName(const QByteArray& path, int access) {
+    return ::open(path.constData(), access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+bool isPlainFile(int fd) {
+    struct stat open {};
+    return ::fstat(fd, &open) == 0 && S_ISREG(open.st_mode);
 }
 
 QString userName() {
@@ -155,7 +166,7 @@ std::optional<QString> FolderLock::acquire(const QString& folder) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         bool writable = true;
         bool described = false;
-        int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+        int fd = openUnderName(path, O_RDWR);
         if (fd < 0 && errno == ENOENT) {
             fd = createLockFile(path, key);
             if (fd < 0 && errno == EEXIST)
@@ -168,11 +179,19 @@ std::optional<QString> FolderLock::acquire(const QString& folder) {
         } else if (fd < 0 && cannotWriteFolder(errno)) {
             // Another user's file, or a folder this session cannot write: locked all the same.
             writable = false;
-            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            fd = openUnderName(path, O_RDONLY);
         }
+        const QString notPlain =
+            QStringLiteral("%1 cannot be locked: it is not a plain file.").arg(shownPath);
+        if (fd < 0 && errno == ELOOP)
+            return notPlain;
         // A lock file there that this session cannot even open may be another's lock.
         if (fd < 0)
             return QStringLiteral("%1 cannot be opened: %2.").arg(shownPath, systemReason(errno));
+        if (!isPlainFile(fd)) {
+            ::close(fd);
+            return notPlain;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
             const QString refusal = error == EWOULDBLOCK

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -78,9 +80,46 @@ void placeOnScreen(QWidget& window) {
 void showInFront(QWidget& window) {
     if (!window.isVisible())
         placeOnScreen(window);
+    // One the user minimized comes back: raising it alone would leave it in the task bar.
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+namespace {
+
+// Asks for all the room its content needs, as far as the screen has it: the window grows with
+// its content as without the area, and scroll bars appear only where the screen is too small.
+class ScrollingWhereSmall : public QScrollArea {
+public:
+    QSize minimumSizeHint() const override {
+        const QSize needed = widget() ? widget()->minimumSizeHint() : QSize();
+        const QScreen* on = screen();
+        if (!on)
+            return needed;
+        // Room too for the window's frame and what lies around the area (a menu bar).
+        return needed.boundedTo(on->availableGeometry().size() - 2 * kFrameAllowance);
+    }
+};
+
+} // namespace
+
+QWidget* scrollingWhereSmall(QWidget* content) {
+    auto* area = new ScrollingWhereSmall;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    return area;
+}
+
+void setScrollingLayout(QWidget& window, QLayout* layout) {
+    auto* content = new QWidget;
+    content->setLayout(layout);
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scrollingWhereSmall(content));
 }
 
 BusyCursor::BusyCursor() {

@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 
+class QLayout;
 class QLineEdit;
 class QWidget;
 
@@ -31,8 +32,14 @@ void takeMainWindowIcon(QWidget& window);
 // Windows can be shown (a QApplication runs, not a QCoreApplication).
 bool widgetsAvailable();
 // Shows a window of the program in front of the others and gives it the focus; one not yet
-// shown opens wholly on the screen.
+// shown opens wholly on the screen, a minimized one is restored.
 void showInFront(QWidget& window);
+// Lays window out as layout, inside a scroll area: the window grows with what the layout
+// needs as it would without the area, but on a screen smaller than that it can still be made
+// small enough, and scroll bars bring every control within reach.
+void setScrollingLayout(QWidget& window, QLayout* layout);
+// Content in such a scroll area, to be placed as a part of a window (a main window's face).
+QWidget* scrollingWhereSmall(QWidget* content);
 
 // The control, given the name the window's code knows it by.
 template <class W> W* named(W* widget, const char* name) {

@@ -34,6 +34,17 @@ inline qsizetype lineEnd(const char* p, qsizetype from, qsizetype end) {
     return end;
 }
 
+// The byte-order mark that line begins with, as "EF BB BF (UTF-8)"; empty for none.
+QString byteOrderMark(QByteArrayView line) {
+    if (line.startsWith("\xEF\xBB\xBF"))
+        return QStringLiteral("EF BB BF (UTF-8)");
+    if (line.startsWith("\xFF\xFE"))
+        return QStringLiteral("FF FE (UTF-16)");
+    if (line.startsWith("\xFE\xFF"))
+        return QStringLiteral("FE FF (UTF-16)");
+    return {};
+}
+
 } // namespace
 
 void SRecordReader::reserveForText(qint64 textSize) {
@@ -95,9 +106,11 @@ SRecordReader::State SRecordReader::finish() {
         m_pending.clear();
     }
     if (m_state == State::Reading) {
-        m_error = QStringLiteral("terminator record (S7, S8 or S9) expected, found the end "
-                                 "of the file after %1 lines")
-                      .arg(m_lineNumber);
+        m_error = m_lineNumber == 0
+                      ? QStringLiteral("the file is empty")
+                      : QStringLiteral("terminator record (S7, S8 or S9) expected, found the "
+                                       "end of the file after %1 lines")
+                            .arg(m_lineNumber);
         end(State::Failed);
     }
     return m_state;
@@ -113,6 +126,9 @@ void SRecordReader::readLine(QByteArrayView line) {
     ++m_lineNumber;
     QString error;
     if (!parseSRecordLine(line, m_record, error)) {
+        // An editor's mark of the text's encoding is invisible there: named, not as a byte.
+        if (const QString mark = byteOrderMark(line); m_lineNumber == 1 && !mark.isEmpty())
+            error = QStringLiteral("'S' expected at column 1, found the byte-order mark ") + mark;
         fail(error);
         return;
     }

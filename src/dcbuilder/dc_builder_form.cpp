@@ -140,12 +140,13 @@ DcBuilderForm::DcBuilderForm(DcBuilder& owner, QWidget* parent)
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(prgProgress, 1);
     bottom->addWidget(cmdExit);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     layout->addWidget(tabAction);
     layout->addWidget(frames);
     layout->addLayout(folder);
     layout->addWidget(lstMessage, 1);
     layout->addLayout(bottom);
+    setScrollingLayout(*this, layout);
     resize(std::max(760, minimumSizeHint().width()), 640);
 
     connect(tabAction, &QTabBar::currentChanged, this, [this](int index) {

@@ -4,7 +4,7 @@
 #include "core/msg_box.h"
 #include "core/sprintf.h"
 #include "dc_builder.h"
-#include "platform/clock/clock.h"
+#include "leftover_name.h"
 #include "platform/db/database_file.h"
 #include "scratch_copy.h"
 
@@ -50,17 +50,6 @@ bool sameContents(const QString& a, const QString& b) {
     QFile second(b);
     return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly) &&
            first.size() == second.size() && first.readAll() == second.readAll();
-}
-
-// A name beside the file that says it is a leftover database, and is no version's name:
-// "...-temp-leftover-<date>-<time>.mdb".
-QString leftoverName(const QString& workingCopy) {
-    const QString stamp = clock().currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = workingCopy.chopped(3) + QStringLiteral("-leftover-") + stamp;
-    QString name = base + QStringLiteral(".mdb");
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + QStringLiteral("-%1.mdb").arg(n);
-    return name;
 }
 
 } // namespace

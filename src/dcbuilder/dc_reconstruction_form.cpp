@@ -48,10 +48,11 @@ DcReconstructionForm::DcReconstructionForm(DcReconstruction& owner, QWidget* par
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(prgProgress, 1);
     bottom->addWidget(cmdExit);
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout;
     layout->addWidget(fraAction);
     layout->addWidget(lstMessage, 1);
     layout->addLayout(bottom);
+    setScrollingLayout(*this, layout);
     resize(std::max(760, minimumSizeHint().width()), 520);
 
     connect(txtReconstructDCResult, &QLineEdit::textEdited, this,

@@ -60,8 +60,10 @@ void DcReconstruction::reconstructDC() {
 bool DcReconstruction::reconstructInto(const QString& result, QStringList& fromTemplate) {
     QByteArray image;
     qint32 start = 0;
-    if (!g_sRecToBin(m_upload, image, start)) {
+    if (QString why; !g_sRecToBin(m_upload, image, start, &why)) {
         addMessage(QStringLiteral("  Error: could not convert s19 File to binary data"));
+        addMessage(QStringLiteral("  ") + QDir::toNativeSeparators(m_upload) +
+                   QStringLiteral(": ") + why);
         return false;
     }
     if (image.size() < kBuildAt + kBuildBytes) {

@@ -16,6 +16,7 @@
 #include "dcdatabase/schema_version.h"
 #include "dcdatabase/special_symbols.h"
 #include "layout_interpreter.h"
+#include "leftover_name.h"
 #include "mainwindow/log_lines.h"
 #include "platform/db/database.h"
 #include "scratch_copy.h"
@@ -158,8 +159,9 @@ QString newestDcDatabase(const QString& folder) {
         }
     }
     if (newest.isEmpty()) {
-        const QStringList others =
+        QStringList others =
             dir.entryList({g_projectName + QStringLiteral("-PXU-DC*.mdb")}, QDir::Files, byName);
+        others.removeIf(isLeftoverName);
         if (!others.isEmpty())
             newest = others.last();
     }

@@ -22,7 +22,7 @@ namespace {
 struct LoadFileCheck {
     QString length;
     QString crc;
-    QString problem;
+    QStringList problem;
 };
 
 // The four hexadecimal digits after "0x".
@@ -37,14 +37,17 @@ QString column6(const QString& text) {
 LoadFileCheck checkLoadFile(const QString& folder, const QString& name) {
     const QString found = existingIgnoringCase(folder, name);
     if (found.isEmpty())
-        return {QStringLiteral("-"), QStringLiteral("----"),
-                sprintf(QStringLiteral("      {*} not found -> length and CRC unknown!"), name)};
+        return {QStringLiteral("-"),
+                QStringLiteral("----"),
+                {sprintf(QStringLiteral("      {*} not found -> length and CRC unknown!"), name)}};
     QByteArray bytes;
     qint32 start = 0;
-    if (!g_sRecToBin(g_fullName(folder, found), bytes, start))
+    if (QString why; !g_sRecToBin(g_fullName(folder, found), bytes, start, &why))
         return {
-            QStringLiteral("-"), QStringLiteral("----"),
-            sprintf(QStringLiteral("      {*} cannot be read -> length and CRC unknown!"), found)};
+            QStringLiteral("-"),
+            QStringLiteral("----"),
+            {sprintf(QStringLiteral("      {*} cannot be read -> length and CRC unknown!"), found),
+             QStringLiteral("         ") + why}};
     return {QString::number(bytes.size()),
             hex4(CrcCalculation(bytes.constData(), qint32(bytes.size()), 0)),
             {}};
@@ -88,8 +91,8 @@ void softwareCheck(const QString& folder, qint32 imoCrc, qint32 imoLength, Messa
     sink.addMessage(sprintf(QStringLiteral("      CRC Value   = 0x{*}  0x{*}  0x{*}"),
                             application.crc, hex4(imoCrc), fpga.crc));
     for (const LoadFileCheck* file : {&application, &fpga}) {
-        if (!file->problem.isEmpty())
-            sink.addMessage(file->problem);
+        for (const QString& line : file->problem)
+            sink.addMessage(line);
     }
     sink.addMessage(QStringLiteral(" "));
     sink.addMessage(QString(82, u'-'));

@@ -30,9 +30,9 @@ QByteArray bytesAsTheyLie(const QString& source, QString& error) {
 
 ScratchCopy::ScratchCopy(const QString& source, const QString& folder, const QString& shownAs)
     : m_file(folder, QStringLiteral(".mdb"), shownAs) {
-    // A journal of a killed job beside the source is rolled back first: copied without it,
-    // the copy would hold half that job.
-    if (const auto failure = db::recoverInPlace(source)) {
+    // A rollback journal of a killed job beside the source is rolled back first: copied
+    // without it, the copy would hold half that job.
+    if (const auto failure = db::recoverForReading(source)) {
         m_error = *failure;
         return;
     }
@@ -40,7 +40,8 @@ ScratchCopy::ScratchCopy(const QString& source, const QString& folder, const QSt
     // read.
     db::CommittedState state;
     const bool committed = state.read(source);
-    if (!committed && db::isWrittenByAnotherProgram(state.error())) {
+    // Its bytes as they lie only where there is no database to read.
+    if (!committed && !state.foundNoDatabase()) {
         m_error = state.error();
         return;
     }

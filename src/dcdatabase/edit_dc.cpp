@@ -169,6 +169,9 @@ void EditDc::setupFupIdSelection(const QString& database) {
 
 void EditDc::setupTable(const QString& sortField) {
     guarded(kObject, "setupTable", [&] {
+        // The query anew closes every cell editor: what one still holds is entered first, as
+        // Return enters it (a header click takes no focus from it).
+        enterOpenEntry();
         const bool dcEnums =
             m_symbolClass == dc::cls::parameter || m_symbolClass == dc::cls::variable;
         if (!dcEnums && m_symbolClass != dc::cls::alarm)

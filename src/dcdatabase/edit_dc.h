@@ -50,7 +50,8 @@ public:
     // shows an empty window.
     bool g_showForm(const QString& database, const QString& symbolClass);
     // Binds the visible grid to its record source: the class, the group, "Show Only New",
-    // ordered by sortField (one of the grid's columns; "id" otherwise) in the sort order.
+    // ordered by sortField (one of the grid's columns; "id" otherwise) in the sort order. An
+    // entry still open in a cell is entered first (a refusal told).
     void setupTable(const QString& sortField);
     // Fills the group box with the fupId groups of the variables.
     void setupFupIdSelection(const QString& database);

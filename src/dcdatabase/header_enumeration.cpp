@@ -1,160 +1,25 @@
-// The members of an enumeration, laid out as C allows, and the comments that describe them:
-// a comment that follows a member on its line describes it (the last member before the
-// comment, where a line holds several); a member without one takes the comment of a line
-// that begins with a comment, read since the member before it was complete.
+// The members of an enumeration, laid out as C allows, and the comments that describe them.
 #include "header_file_reader.h"
-#include "platform/script/c_expression.h"
+#include "platform/creader/c_expression.h"
 
 #include <algorithm>
 #include <bit>
 #include <limits>
-#include <type_traits>
 
 namespace pxu::dc {
 
 namespace {
 
-using script::CInt;
-using script::CToken;
-using script::CType;
-
-// The comments of one line, joined, replacing those of an earlier line.
-struct LineComment {
-    int line = 0;
-    std::optional<QString> text;
-
-    void add(int at, std::string_view comment) {
-        if (text && line == at)
-            *text += u' ' + latin1(comment);
-        else
-            text = latin1(comment);
-        line = at;
-    }
-};
-
-struct MemberComments {
-    LineComment own;     // following the member on its line
-    LineComment leading; // of a line that begins with a comment
-};
-
-// The tokens between the braces as C reads them, directives handled and comments kept for
-// the members they describe. A token belongs to the member being parsed when it is read: a
-// macro may bring members and commas that the written tokens do not show.
-class EnumerationBody : public script::CTokenSource {
-public:
-    EnumerationBody(FileReader& reader, const CToken& brace)
-        : m_reader(reader)
-        , m_lastLine(brace.endLine) {}
-
-    CToken next() override {
-        if (m_closed)
-            return {};
-        return failing([&] { return read(); });
-    }
-
-    bool directiveNext() override {
-        if (m_closed)
-            return false;
-        return failing([&] {
-            const CToken token = code();
-            m_reader.pushBack(token);
-            return token.is('#') && token.lineStart;
-        });
-    }
-
-    // The file ended before the closing brace.
-    bool ended() const { return m_ended; }
-    // A directive or comment among the members could not be read.
-    bool failed() const { return m_failed; }
-    // The member being parsed is complete: the tokens read from now on are the next one's.
-    void memberRead() { ++m_member; }
-
-    std::optional<QString> commentOf(size_t member) const {
-        if (member >= m_comments.size())
-            return std::nullopt;
-        const MemberComments& c = m_comments[member];
-        return c.own.text ? c.own.text : c.leading.text;
-    }
-
-private:
-    // What the reading gives; a failure of it is kept for failed().
-    template <typename Read> std::invoke_result_t<Read> failing(Read read) {
-        try {
-            return read();
-        } catch (const HeaderError&) {
-            m_failed = true;
-            throw;
-        }
-    }
-
-    // The next token that is no comment; the comments before it told.
-    CToken code() {
-        for (;;) {
-            const CToken token = m_reader.raw();
-            if (token.kind != CToken::Kind::Comment)
-                return token;
-            m_reader.comment(token);
-            attribute(token);
-        }
-    }
-
-    CToken read() {
-        for (;;) {
-            const CToken token = code();
-            if (token.is('#') && token.lineStart) {
-                m_lastLine = m_reader.directive(token);
-                m_lastOwner = -1;
-                continue;
-            }
-            if (token.kind == CToken::Kind::End) {
-                m_ended = true;
-                return token;
-            }
-            int owner = int(m_member);
-            if (token.is('(')) {
-                ++m_depth;
-            } else if (token.is(')')) {
-                m_depth = std::max(0, m_depth - 1);
-            } else if (token.is('}') && m_depth == 0) {
-                owner = -1;
-                m_closed = true;
-            }
-            m_lastLine = token.endLine;
-            m_lastOwner = owner;
-            return token;
-        }
-    }
-
-    MemberComments& commentsOf(size_t member) {
-        if (m_comments.size() <= member)
-            m_comments.resize(member + 1);
-        return m_comments[member];
-    }
-
-    void attribute(const CToken& comment) {
-        if (comment.line != m_lastLine)
-            commentsOf(m_member).leading.add(comment.line, comment.text);
-        else if (m_lastOwner >= 0)
-            commentsOf(size_t(m_lastOwner)).own.add(comment.line, comment.text);
-    }
-
-    FileReader& m_reader;
-    std::vector<MemberComments> m_comments;
-    size_t m_member = 0; // the member being parsed
-    int m_depth = 0;
-    int m_lastLine = 0; // of the last token, and the member it belongs to (-1: none)
-    int m_lastOwner = -1;
-    bool m_closed = false;
-    bool m_ended = false;
-    bool m_failed = false;
-};
+using creader::CInt;
+using creader::CToken;
+using creader::CType;
 
 bool isLargest(const CInt& value) {
-    const std::uint64_t max = script::isUnsigned(value.type)
-                                  ? (script::widthOf(value.type) == 32
+    const std::uint64_t max = creader::isUnsigned(value.type)
+                                  ? (creader::widthOf(value.type) == 32
                                          ? std::uint64_t(std::numeric_limits<std::uint32_t>::max())
                                          : std::numeric_limits<std::uint64_t>::max())
-                                  : (script::widthOf(value.type) == 32
+                                  : (creader::widthOf(value.type) == 32
                                          ? std::uint64_t(std::numeric_limits<std::int32_t>::max())
                                          : std::uint64_t(std::numeric_limits<std::int64_t>::max()));
     return value.bits == max;
@@ -162,114 +27,206 @@ bool isLargest(const CInt& value) {
 
 // A member's value as C types it: int wherever int holds it.
 CInt asMember(const CInt& value) {
-    return idOf(value) ? script::converted(value, CType::Int) : value;
+    return idOf(value) ? creader::converted(value, CType::Int) : value;
 }
 
 struct Member {
     QString name;
     CInt value;
-    int line = 0;
+    creader::CWhere where;
     std::string_view key; // the name as written
 };
 
-[[noreturn]] void failUnclosed(const CToken& keyword) {
-    FileReader::fail(keyword.line, QStringLiteral("the enumeration that begins here is not "
-                                                  "closed at the end of the file"));
-}
+// The comments' reading goes to the enumeration while it is read.
+class Collecting {
+public:
+    Collecting(ReaderTokens& tokens, MemberComments& comments)
+        : m_tokens(tokens) {
+        tokens.collect(&comments);
+    }
+    ~Collecting() { m_tokens.collect(nullptr); }
+    Collecting(const Collecting&) = delete;
+    Collecting& operator=(const Collecting&) = delete;
 
-// The members up to the closing brace, each a name for the values after it once read.
-void readMembers(script::CExpander& tokens, EnumerationBody& body, HeaderSymbols& symbols,
-                 const CToken& keyword, std::vector<Member>& members) {
-    try {
+private:
+    ReaderTokens& m_tokens;
+};
+
+class MemberReader {
+public:
+    MemberReader(HeaderReader& reader, MemberComments& comments, const CToken& keyword)
+        : m_reader(reader)
+        , m_tokens(reader.tokens())
+        , m_symbols(reader.symbols())
+        , m_comments(comments)
+        , m_keyword(keyword) {}
+
+    // The members up to the closing brace, each a name for the values after it once read.
+    void read(std::vector<Member>& members) {
+        try {
+            readMembers(members);
+        } catch (const creader::CError& error) {
+            // A name C cannot expand where a member's "=", "," or "}" is expected.
+            failAtLine(error.text);
+        }
+    }
+
+    [[noreturn]] void failUnclosed() const {
+        m_reader.fail(m_keyword.file, m_keyword.line,
+                      QStringLiteral("the enumeration that begins here is not closed at the end "
+                                     "of the file"));
+    }
+
+private:
+    [[noreturn]] void failAt(const CToken& token, const QString& text) const {
+        m_reader.fail(token.file, token.line, text);
+    }
+
+    [[noreturn]] void failAtLine(const QString& text) const {
+        if (m_reader.source().ended())
+            failUnclosed();
+        m_reader.fail(m_tokens.file(), m_tokens.line(), text);
+    }
+
+    void readMembers(std::vector<Member>& members) {
         for (;;) {
-            const CToken& token = tokens.peek(false);
+            // A macro may bring the member, as C expands it; one that brings no name is
+            // told as what it is.
+            const CToken written = m_tokens.peek(false);
+            const CToken& token = m_tokens.peek();
             if (token.kind == CToken::Kind::End)
-                failUnclosed(keyword);
+                failUnclosed();
             if (token.is('}')) {
                 if (members.empty())
-                    FileReader::fail(token.line, QStringLiteral("the enumeration has no members"));
-                tokens.take(false);
-                break;
+                    failAt(token, QStringLiteral("the enumeration has no members"));
+                m_tokens.take();
+                return;
             }
-            if (token.kind != CToken::Kind::Identifier || script::isCKeyword(token.text))
-                FileReader::fail(token.line,
-                                 QStringLiteral("\"%1\" where the name of a member is expected")
-                                     .arg(latin1(token.text)));
-            if (const auto where = symbols.macroWhere(token.text))
-                FileReader::fail(
-                    token.line,
-                    QStringLiteral("the member %1 has the name of the macro defined at %2, "
-                                   "whose value C puts in its place")
-                        .arg(latin1(token.text), where->text()));
-            if (const auto where = symbols.constantWhere(token.text))
-                FileReader::fail(token.line,
-                                 QStringLiteral("the member %1 is a member already (%2)")
-                                     .arg(latin1(token.text), where->text()));
-            const std::string_view name = tokens.take(false).text;
-            Member member{latin1(name), {}, 0, name};
-            if (tokens.peek().is('=')) {
-                tokens.take();
+            if (token.kind != CToken::Kind::Identifier || creader::isCKeyword(token.text)) {
+                if (written.kind == CToken::Kind::Identifier && written.text != token.text) {
+                    if (const auto where = m_symbols.macroWhere(written.text))
+                        failAt(written,
+                               QStringLiteral("the member %1 has the name of the macro defined "
+                                              "at %2, whose value C puts in its place")
+                                   .arg(latin1(written.text), where->text()));
+                }
+                failAt(token, QStringLiteral("\"%1\" where the name of a member is expected")
+                                  .arg(latin1(token.text)));
+            }
+            if (const auto where = m_symbols.constantWhere(token.text))
+                failAt(token, QStringLiteral("the member %1 is a member already (%2)")
+                                  .arg(latin1(token.text), where->text()));
+            const std::string_view name = m_tokens.take().text;
+            Member member{latin1(name), {}, {}, name};
+            if (m_tokens.peek().is('=')) {
+                m_tokens.take();
                 try {
-                    member.value = asMember(script::evaluateConstantExpression(tokens, symbols));
-                } catch (const script::CError& error) {
-                    if (body.ended())
-                        failUnclosed(keyword);
-                    FileReader::fail(tokens.line(),
-                                     QStringLiteral("the value of %1 cannot be evaluated: %2")
-                                         .arg(member.name, error.text));
+                    member.value =
+                        asMember(creader::evaluateConstantExpression(m_tokens, m_symbols));
+                } catch (const creader::CError& error) {
+                    failAtLine(QStringLiteral("the value of %1 cannot be evaluated: %2")
+                                   .arg(member.name, error.text));
                 }
             } else if (!members.empty()) {
                 const CInt& previous = members.back().value;
                 if (isLargest(previous))
-                    FileReader::fail(
-                        tokens.line(),
-                        QStringLiteral("the value of %1 overflows %2: it follows %3 = %4")
-                            .arg(member.name, script::nameOf(previous.type), members.back().name,
-                                 previous.text()));
+                    failAtLine(QStringLiteral("the value of %1 overflows %2: it follows %3 = %4")
+                                   .arg(member.name, creader::nameOf(previous.type),
+                                        members.back().name, previous.text()));
                 member.value = asMember(CInt::of(previous.type, previous.bits + 1));
             }
-            const CToken& end = tokens.peek();
+            const CToken& end = m_tokens.peek();
             if (end.kind == CToken::Kind::End)
-                failUnclosed(keyword);
+                failUnclosed();
             if (!end.is(',') && !end.is('}'))
-                FileReader::fail(end.line,
-                                 QStringLiteral("\",\" or \"}\" expected after the member %1, "
-                                                "not \"%2\"")
-                                     .arg(member.name, latin1(end.text)));
-            member.line = end.line;
+                failAt(end, QStringLiteral("\",\" or \"}\" expected after the member %1, not "
+                                           "\"%2\"")
+                                .arg(member.name, latin1(end.text)));
+            member.where = m_reader.where(end.file, end.line);
             if (end.is(','))
-                tokens.take();
-            symbols.addConstant(name, member.value, member.line);
+                m_tokens.take();
+            m_symbols.addConstant(name, member.value, member.where);
             members.push_back(member);
-            body.memberRead();
+            m_comments.memberRead();
         }
-    } catch (const script::CError& error) {
-        // A name C cannot expand where a member's "=", "," or "}" is expected.
-        if (body.ended())
-            failUnclosed(keyword);
-        FileReader::fail(tokens.line(), error.text);
     }
-}
+
+    HeaderReader& m_reader;
+    creader::CExpander& m_tokens;
+    HeaderSymbols& m_symbols;
+    MemberComments& m_comments;
+    CToken m_keyword;
+};
 
 } // namespace
 
-script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, const CToken& brace,
-                                  bool givesRows) {
-    EnumerationBody body(reader, brace);
+void MemberComments::LineComment::add(int at, std::string_view comment) {
+    if (text && line == at)
+        *text += u' ' + latin1(comment);
+    else
+        text = latin1(comment);
+    line = at;
+}
+
+MemberComments::Comments& MemberComments::commentsOf(size_t member) {
+    if (m_comments.size() <= member)
+        m_comments.resize(member + 1);
+    return m_comments[member];
+}
+
+void MemberComments::code(const CToken& token) {
+    int owner = int(m_member);
+    if (token.is('(')) {
+        ++m_depth;
+    } else if (token.is(')')) {
+        m_depth = std::max(0, m_depth - 1);
+    } else if (token.is('}') && m_depth == 0) {
+        owner = -1;
+    }
+    m_lastLine = token.endLine;
+    m_lastFile = token.file;
+    m_lastOwner = owner;
+}
+
+void MemberComments::comment(const CToken& token) {
+    if (token.line != m_lastLine || token.file != m_lastFile)
+        commentsOf(m_member).leading.add(token.line, token.text);
+    else if (m_lastOwner >= 0)
+        commentsOf(size_t(m_lastOwner)).own.add(token.line, token.text);
+}
+
+std::optional<QString> MemberComments::of(size_t member) const {
+    if (member >= m_comments.size())
+        return std::nullopt;
+    const Comments& c = m_comments[member];
+    return c.own.text ? c.own.text : c.leading.text;
+}
+
+creader::CCastType readEnumeration(HeaderReader& reader, const CToken& keyword, const CToken& brace,
+                                   bool givesRows) {
+    MemberComments comments(brace);
     HeaderSymbols& symbols = reader.symbols();
-    script::CExpander tokens(body, symbols);
     std::vector<Member> members;
-    try {
-        readMembers(tokens, body, symbols, keyword, members);
-    } catch (const HeaderError&) {
-        // An enumeration that gives no rows is read for its members' values alone: what
-        // the scan cannot read in it leaves the members from there on unknown.
-        if (givesRows || body.ended() || body.failed())
-            throw;
-        while (body.next().kind != CToken::Kind::End) {
+    {
+        const Collecting collecting(reader.source(), comments);
+        MemberReader members_(reader, comments, keyword);
+        try {
+            members_.read(members);
+        } catch (const HeaderError&) {
+            // An enumeration that gives no rows is read for its members' values alone: what
+            // the scan cannot read in it leaves the members from there on unknown.
+            if (givesRows || reader.source().failed() || reader.source().ended())
+                throw;
+            creader::CExpander& tokens = reader.tokens();
+            for (int depth = 0;;) {
+                const CToken token = tokens.take(false);
+                if (token.kind == CToken::Kind::End)
+                    members_.failUnclosed();
+                if (token.is('}') && depth == 0)
+                    break;
+                depth += token.is('{') ? 1 : token.is('}') ? -1 : 0;
+            }
         }
-        if (body.ended())
-            failUnclosed(keyword);
     }
     // Complete, the enumeration has its own type, as the build's compiler chooses it: of the
     // fewest bits that hold every member, 32 at least unless it is packed. The members
@@ -293,8 +250,8 @@ script::CCastType readEnumeration(FileReader& reader, const CToken& keyword, con
     }
     for (size_t i = 0; givesRows && i < members.size(); ++i) {
         const Member& m = members[i];
-        reader.sink().member(
-            {m.name, reader.storedId(m.value, m.name, m.line), body.commentOf(i), m.line});
+        reader.sink().member({m.name, reader.storedId(m.value, m.name, m.where), comments.of(i),
+                              m.where.file, m.where.line});
     }
     return {width, !negative, false};
 }

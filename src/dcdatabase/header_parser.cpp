@@ -4,7 +4,7 @@
 #include "core/program_info.h"
 #include "core/sprintf.h"
 #include "job_failure.h"
-#include "platform/script/c_tokens.h"
+#include "platform/creader/c_tokens.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -89,38 +89,46 @@ void describe(ScanRow& row, const QString& comment) {
     }
 }
 
+QString located(const QString& file, int line, const QString& text) {
+    return QStringLiteral("%1, line %2: %3").arg(file, QString::number(line), text);
+}
+
+std::string_view bytesOf(const QByteArray& bytes) {
+    return {bytes.constData(), size_t(bytes.size())};
+}
+
 } // namespace
 
 // What the reader finds, as rows of the scan.
 class HeaderParser::Rows : public HeaderReaderSink {
 public:
-    Rows(HeaderParser& parser, const QString& file, int preset)
-        : m_parser(parser)
-        , m_file(file)
-        , m_preset(preset) {}
+    explicit Rows(HeaderParser& parser)
+        : m_parser(parser) {}
 
-    void define(const QString& name, qint32 value, int line) override {
-        // Defined again after an #undef: what the headers' users see is the last value.
+    void define(const QString& name, const creader::CWhere& where) override {
+        // Defined again after an #undef: one row, of its last definition.
         if (const auto it = m_parser.m_defineRows.find(name); it != m_parser.m_defineRows.end()) {
-            ScanRow& row = m_parser.m_rows.rows()[it->second];
-            row.id = value;
-            row.sourceLine = m_preset + line;
-            row.file = m_file;
-            row.line = line;
+            ScanRow& row = m_parser.m_rows.rows()[it->second.index];
+            place(row, where);
             return;
         }
         // A macro of a member's name and value: the member's row stands for both.
         if (const ScanRow* member = m_parser.m_rows.findName(name);
-            member && !member->fromDefine && member->name == name && member->id == value)
+            member && !member->fromDefine && member->name == name)
             return;
-        m_parser.m_defineRows.emplace(name, m_parser.m_rows.rows().size());
+        m_parser.m_defineRows.emplace(name, DefineRow{m_parser.m_rows.rows().size(), {}});
         ScanRow row;
         row.name = name;
-        row.id = value;
         row.cls = name.startsWith(QLatin1String("FIRST_")) ? cls::instruction : cls::constant;
         row.fromDefine = true;
-        add(std::move(row), line);
+        add(std::move(row), where);
         ++defines;
+    }
+
+    void undefining(const QString& name) override {
+        if (const auto it = m_parser.m_defineRows.find(name); it != m_parser.m_defineRows.end())
+            it->second.valueWhenUndefined =
+                m_parser.defineValue(name, m_parser.m_rows.rows()[it->second.index]);
     }
 
     void member(const HeaderMember& member) override {
@@ -129,13 +137,13 @@ public:
         row.id = member.value;
         describe(row, member.comment.value_or(QString()));
         classify(row);
-        add(std::move(row), member.line);
+        add(std::move(row), {member.file, member.line});
         ++members;
     }
 
-    void warning(int line, const QString& text) override {
-        m_parser.m_sink.addMessage(QStringLiteral("      Warning: %1, line %2: %3")
-                                       .arg(m_file, QString::number(line), text));
+    void warning(const creader::CWhere& where, const QString& text) override {
+        m_parser.m_sink.addMessage(QStringLiteral("      Warning: ") +
+                                   located(where.file, where.line, text));
     }
 
     void progress(double fraction) override {
@@ -143,38 +151,76 @@ public:
             m_parser.m_sink.updateProgress(fraction, true);
     }
 
+    std::optional<std::string> header(const QString& name) override {
+        const auto it = m_parser.m_headers.find(name.toLower());
+        if (it == m_parser.m_headers.end())
+            return std::nullopt;
+        QFile file(it->second.path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray bytes = file.readAll();
+        checkLines(name, bytes, it->second.preset);
+        return bytes.toStdString();
+    }
+
+    int presetOf(const QString& file) const {
+        const auto it = m_parser.m_headers.find(file.toLower());
+        return it == m_parser.m_headers.end() ? 0 : it->second.preset;
+    }
+
+    static void checkLines(const QString& name, const QByteArray& bytes, int preset) {
+        const int lines = creader::lineCountOf(bytesOf(bytes));
+        if (preset + lines > kMaxLineCounter)
+            failJob(located(name, kMaxLineCounter - preset + 1,
+                            QStringLiteral("more lines than the scan can number: with its line "
+                                           "numbers counted on from %1, %2 may have at most %3 "
+                                           "lines")
+                                .arg(QString::number(preset), name,
+                                     QString::number(std::max(0, kMaxLineCounter - preset)))));
+    }
+
     int defines = 0;
     int members = 0;
 
 private:
-    void add(ScanRow row, int line) {
-        row.sourceLine = m_preset + line;
-        row.file = m_file;
-        row.line = line;
+    void place(ScanRow& row, const creader::CWhere& where) const {
+        row.sourceLine = presetOf(where.file) + where.line;
+        row.file = where.file;
+        row.line = where.line;
+    }
+
+    void add(ScanRow row, const creader::CWhere& where) {
+        place(row, where);
         // C tells names apart by their letter case, the database does not.
         if (const auto before = m_parser.m_rows.add(std::move(row))) {
             const auto& rows = m_parser.m_rows.rows();
             const ScanRow& first = rows[*before];
-            warning(line, QStringLiteral("%1 has the name of %2 (%3) to the database, which "
-                                         "compares names without their letter case")
-                              .arg(rows.back().name, first.name, headerLocation(first)));
+            warning(where, QStringLiteral("%1 has the name of %2 (%3) to the database, which "
+                                          "compares names without their letter case")
+                               .arg(rows.back().name, first.name, headerLocation(first)));
         }
     }
 
     HeaderParser& m_parser;
-    QString m_file;
-    int m_preset = 0;
 };
 
 HeaderParser::HeaderParser(ScanRows& rows, MessageSink& sink)
     : m_rows(rows)
-    , m_sink(sink) {
+    , m_sink(sink)
+    , m_reading(std::make_unique<Rows>(*this))
+    , m_reader(std::make_unique<HeaderReader>(m_symbols, *m_reading)) {
     m_symbols.setUnknownNameHandler([](const QString& name) {
         BoxRequest box;
         box.title = programTitle();
         box.text = name + QStringLiteral(" is not found in DB");
         dialogs().messageBox(box);
     });
+}
+
+HeaderParser::~HeaderParser() = default;
+
+void HeaderParser::knowHeader(const QString& name, const QString& path, int linePreset) {
+    m_headers[name.toLower()] = {path, linePreset};
 }
 
 bool HeaderParser::scanSource(const QString& path, int& lineCounter) {
@@ -187,39 +233,55 @@ bool HeaderParser::scanSource(const QString& path, int& lineCounter) {
 
     const QString name = QFileInfo(path).fileName();
     const int preset = lineCounter;
-    const int lines =
-        script::lineCountOf(std::string_view(bytes.constData(), size_t(bytes.size())));
-    if (preset + lines > kMaxLineCounter)
-        failJob(QStringLiteral("%1, line %2: more lines than the scan can number: with its line "
-                               "numbers counted on from %3, %1 may have at most %4 lines")
-                    .arg(name, QString::number(kMaxLineCounter - preset + 1),
-                         QString::number(preset),
-                         QString::number(std::max(0, kMaxLineCounter - preset))));
+    knowHeader(name, path, preset);
+    Rows::checkLines(name, bytes, preset);
     if (bytes.isEmpty())
         m_sink.addMessage(sprintf(QStringLiteral("      {*} is empty"), path));
 
-    m_symbols.setFile(name);
-    Rows rows(*this, name, preset);
+    m_reading->defines = m_reading->members = 0;
     try {
-        readHeader(std::string_view(bytes.constData(), size_t(bytes.size())), m_symbols, rows);
+        m_reader->read(name, bytesOf(bytes));
     } catch (const HeaderError& error) {
-        failJob(
-            QStringLiteral("%1, line %2: %3").arg(name, QString::number(error.line), error.text));
+        failJob(located(error.file, error.line, error.text));
     }
-    // A #define constant is expanded where it is used, after the headers: an #undef since
-    // it was read may have changed its value.
-    if (m_symbols.changes() != m_definesEvaluatedAt) {
-        m_definesEvaluatedAt = m_symbols.changes();
-        for (const auto& [defined, index] : m_defineRows) {
-            if (const auto id = macroIdNow(m_symbols, defined.toLatin1().toStdString()))
-                m_rows.rows()[index].id = *id;
-        }
-    }
-    lineCounter = preset + lines;
+    if (!m_reader->hasSection(name))
+        failJob(QStringLiteral("%1 holds no section of the scan: no line that C reads begins in "
+                               "its first column with \"// scanStart\"")
+                    .arg(name));
+    lineCounter = preset + creader::lineCountOf(bytesOf(bytes));
     m_sink.addMessage(sprintf(QStringLiteral("      {*} enums and {*} defines scanned"),
-                              rows.members, rows.defines));
+                              m_reading->members, m_reading->defines));
     m_sink.updateProgress(0, false);
     return true;
+}
+
+qint32 HeaderParser::defineValue(const QString& name, const ScanRow& row) {
+    const creader::CMacro* macro = m_symbols.macro(name.toLatin1().toStdString());
+    const creader::CWhere where{row.file, row.line};
+    try {
+        return m_reader->storedId(creader::evaluateMacro(*macro, m_symbols), name, where);
+    } catch (const creader::CError& error) {
+        failJob(
+            located(row.file, row.line,
+                    QStringLiteral("'%1' cannot be evaluated: %2")
+                        .arg(QString::fromLatin1(macro->source.text()).simplified(), error.text)));
+    }
+}
+
+void HeaderParser::finish() {
+    m_reader->finish();
+    // A #define constant is expanded where it is used, after the headers: whatever its
+    // value was where it was defined, an #undef since may have changed it.
+    std::vector<std::pair<size_t, const DefineRow*>> rows;
+    for (const auto& [name, row] : m_defineRows)
+        rows.emplace_back(row.index, &row);
+    std::sort(rows.begin(), rows.end());
+    for (const auto& [index, define] : rows) {
+        ScanRow& row = m_rows.rows()[index];
+        const creader::CMacro* macro = m_symbols.macro(row.name.toLatin1().toStdString());
+        row.id = macro && !macro->hasParameters ? defineValue(row.name, row)
+                                                : define->valueWhenUndefined.value_or(0);
+    }
 }
 
 } // namespace pxu::dc

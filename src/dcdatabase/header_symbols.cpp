@@ -2,22 +2,29 @@
 
 namespace pxu::dc {
 
-const script::CMacro* HeaderSymbols::macro(std::string_view name) const {
-    const auto it = m_macros.find(name);
-    return it == m_macros.end() ? nullptr : it->second.macro.get();
+HeaderSymbols::HeaderSymbols() {
+    // What the build's C compiler defines before the first line.
+    const Where builtIn{QStringLiteral("<built-in>"), 0};
+    define("__STDC__", std::make_unique<creader::CMacro>("1"), builtIn);
+    define("__STDC_VERSION__", std::make_unique<creader::CMacro>("201112L"), builtIn);
+    define("__STDC_HOSTED__", std::make_unique<creader::CMacro>("1"), builtIn);
+    define("__LINE__", std::make_unique<creader::CMacro>(""), builtIn).builtin =
+        creader::CMacro::Builtin::Line;
+    define("__FILE__", std::make_unique<creader::CMacro>(""), builtIn).builtin =
+        creader::CMacro::Builtin::File;
 }
 
-const script::CInt* HeaderSymbols::constant(std::string_view name) const {
+const creader::CInt* HeaderSymbols::constant(std::string_view name) const {
     const auto it = m_constants.find(name);
     return it == m_constants.end() ? nullptr : &it->second.value;
 }
 
-std::optional<script::CCastType> HeaderSymbols::typeNamed(std::string_view name) const {
+std::optional<creader::CCastType> HeaderSymbols::typeNamed(std::string_view name) const {
     const auto it = m_types.find(name);
     return it == m_types.end() ? std::nullopt : std::optional(it->second);
 }
 
-std::optional<script::CCastType> HeaderSymbols::tagNamed(std::string_view tag) const {
+std::optional<creader::CCastType> HeaderSymbols::tagNamed(std::string_view tag) const {
     const auto it = m_tags.find(tag);
     return it == m_tags.end() ? std::nullopt : std::optional(it->second);
 }
@@ -27,49 +34,27 @@ void HeaderSymbols::unknown(std::string_view name) {
         m_unknown(QString::fromLatin1(name.data(), qsizetype(name.size())));
 }
 
-std::optional<HeaderSymbols::Where> HeaderSymbols::macroWhere(std::string_view name) const {
-    const auto it = m_macros.find(name);
-    return it == m_macros.end() ? std::nullopt : std::optional(it->second.where);
-}
-
 std::optional<HeaderSymbols::Where> HeaderSymbols::constantWhere(std::string_view name) const {
     const auto it = m_constants.find(name);
     return it == m_constants.end() ? std::nullopt : std::optional(it->second.where);
 }
 
-script::CMacro& HeaderSymbols::define(std::string_view name, std::string_view value, int line) {
-    if (m_constants.find(name) != m_constants.end())
-        changed(); // the member's name now stands for the macro's value
-    Macro& entry = m_macros[std::pmr::string(name, &m_arena)];
-    entry.macro = std::make_unique<script::CMacro>(value);
-    entry.where = {m_file, line};
-    made(*entry.macro);
-    return *entry.macro;
+void HeaderSymbols::addConstant(std::string_view name, const creader::CInt& value,
+                                const Where& where) {
+    m_constants[std::pmr::string(name, &m_arena)] = {value, where};
 }
 
-void HeaderSymbols::undefine(std::string_view name) {
-    if (const auto it = m_macros.find(name); it != m_macros.end()) {
-        m_undefined.push_back(std::move(it->second.macro));
-        m_macros.erase(it);
-        changed();
-    }
-}
-
-void HeaderSymbols::addConstant(std::string_view name, const script::CInt& value, int line) {
-    m_constants[std::pmr::string(name, &m_arena)] = {value, {m_file, line}};
-}
-
-void HeaderSymbols::declareType(std::string_view name, const script::CCastType& type) {
+void HeaderSymbols::declareType(std::string_view name, const creader::CCastType& type) {
     m_types[std::pmr::string(name, &m_arena)] = type;
 }
 
-void HeaderSymbols::declareTag(std::string_view tag, const script::CCastType& type) {
+void HeaderSymbols::declareTag(std::string_view tag, const creader::CCastType& type) {
     m_tags[std::pmr::string(tag, &m_arena)] = type;
 }
 
-void HeaderSymbols::retypeConstant(std::string_view name, script::CType type) {
+void HeaderSymbols::retypeConstant(std::string_view name, creader::CType type) {
     if (const auto it = m_constants.find(name); it != m_constants.end()) {
-        it->second.value = script::converted(it->second.value, type);
+        it->second.value = creader::converted(it->second.value, type);
         changed(); // a macro that names it may compare it otherwise now
     }
 }

@@ -256,15 +256,22 @@ void g_scanHeaderFiles(DcJob& job, MessageSink& sink, const QString& table) {
     ScanRows scan;
     HeaderParser parser(scan, sink);
     const QString folder = QFileInfo(job.path()).absolutePath();
-    for (const HeaderFile& file : kHeaderFiles) {
+    const auto pathOf = [&](const HeaderFile& file) {
         const QString found = existingIgnoringCase(folder, file.name);
-        const QString path = g_fullName(folder, found.isEmpty() ? QString(file.name) : found);
+        return g_fullName(folder, found.isEmpty() ? QString(file.name) : found);
+    };
+    // The headers are one translation unit: one may include another before its turn.
+    for (const HeaderFile& file : kHeaderFiles)
+        parser.knowHeader(file.name, pathOf(file), file.linePreset);
+    for (const HeaderFile& file : kHeaderFiles) {
+        const QString path = pathOf(file);
         int lineCounter = file.linePreset;
         if (!parser.scanSource(path, lineCounter)) {
             sink.addMessage(sprintf(QStringLiteral("      {*} not found"), path));
             failJob(sprintf(QStringLiteral("{*} not found"), path));
         }
     }
+    parser.finish();
     renumberParameters(scan);
     sink.stillWorking();
     buildGroup(scan);

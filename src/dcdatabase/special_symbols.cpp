@@ -262,9 +262,13 @@ SwInfoOutcome SpecialSymbols::setSwInfos(const QString& sourceFolder) {
     const QString found = existingIgnoringCase(sourceFolder, kApplicationFile);
     QByteArray image;
     qint32 start = 0;
-    if (found.isEmpty() || !g_sRecToBin(g_fullName(sourceFolder, found), image, start)) {
+    QString why;
+    if (found.isEmpty() || !g_sRecToBin(g_fullName(sourceFolder, found), image, start, &why)) {
         m_sink.addMessage(QStringLiteral(
             "      PXU_application.s19 not found -> Appl-CRC cannot be calculated!"));
+        // A file that is there but no S-record file is not missing: what is wrong with it.
+        if (!found.isEmpty())
+            m_sink.addMessage(QStringLiteral("         ") + found + QStringLiteral(": ") + why);
     } else {
         // 0 to 65535, as the group CRCs beside it are stored and read back.
         const quint16 crc = quint16(CrcCalculation(image.constData(), qint32(image.size()), 0));

@@ -14,6 +14,7 @@
 #include "core/file_names.h"
 #include "core/form_support.h"
 #include "core/msg_box.h"
+#include "core/new_file.h"
 #include "hw_info_block_fields.h"
 #include "hw_info_block_repair_form.h"
 #include "log_lines.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <limits>
 
 namespace pxu {
@@ -335,9 +335,7 @@ void HwInfoBlockRepair::cmdCreateFile_Click() {
     guarded(kObject, "cmdCreateFile_Click", [&] {
         const QString path =
             QDir(m_templateDir).filePath(QStringLiteral("UploadedHWInfoBlock.bin"));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(m_infoBlock) != m_infoBlock.size() ||
-            !file.commit())
+        if (writeFileWhole(path, m_infoBlock))
             raise(75, QString::fromLatin1(kObject), QStringLiteral("Path/File access error"));
         g_warningMsgBox(QStringLiteral("Uploaded Data Have been saved to file: ") +
                             QDir::toNativeSeparators(path),

@@ -25,7 +25,9 @@ MainWindowForm::MainWindowForm(MainWindow& owner)
     , m_loader(new LoaderPanel(owner, m_faces)) {
     setObjectName(QStringLiteral("frmMain"));
     buildMenus();
-    m_faces->addWidget(m_loader);
+    // The full loader scrolls where the screen is narrower than its controls need.
+    m_loaderPage = scrollingWhereSmall(m_loader);
+    m_faces->addWidget(m_loaderPage);
     setCentralWidget(m_faces);
 
     connect(&owner, &MainWindow::changed, this, &MainWindowForm::render);
@@ -100,10 +102,10 @@ void MainWindowForm::showFace() {
         m_faces->setCurrentWidget(m_updaterFrame);
         // The hidden full loader, whose grid widens as its lamps appear, must not widen
         // the updater's window.
-        m_loader->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        m_loaderPage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         resize(kUpdaterWidth, kUpdaterHeight);
     } else {
-        m_faces->setCurrentWidget(m_loader);
+        m_faces->setCurrentWidget(m_loaderPage);
         resize(kLoaderWidth, kLoaderHeight);
     }
     render();

@@ -59,6 +59,7 @@ private:
     MainWindow& m_owner;
     QStackedWidget* m_faces;
     LoaderPanel* m_loader;
+    QWidget* m_loaderPage; // the loader in its scroll area
     QPointer<QWidget> m_updaterFrame;
 };
 

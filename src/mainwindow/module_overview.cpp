@@ -158,8 +158,11 @@ void ModuleOverview::logDifferences(const QList<QStringList>& cells, const QStri
         if (m_mask[m] && unread(m))
             unreadModules << m;
     }
+    // Against a reference that read nothing every other module differs: the reference's own
+    // line says it all.
+    const bool referenceUnread = unreadModules.contains(m_reference);
     // Values of each module alone ("***") differ anyway.
-    for (int r = 0; r < kInfoRows; ++r) {
+    for (int r = 0; r < kInfoRows && !referenceUnread; ++r) {
         for (int c = 1; c < kInfoColumns; ++c) {
             const QList<int>& differing = m_differing[r][c];
             const bool onlyUnread = std::all_of(differing.cbegin(), differing.cend(),

@@ -2,12 +2,12 @@
 
 #include "core/file_names.h"
 #include "core/globals.h"
+#include "core/new_file.h"
 #include "core/program_info.h"
 #include "mainwindow/log_lines.h"
 #include "platform/clock/clock.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace pxu {
 
@@ -50,13 +50,11 @@ bool appendUpdateReport(const QString& file, const UpdateReport& report, QString
         old = existing.readAll();
         existing.close();
     }
-    QSaveFile out(file);
     const QByteArray added =
         (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLocal8Bit();
-    if (!out.open(QIODevice::WriteOnly) || out.write(old) != old.size() ||
-        out.write(added) != added.size() || !out.commit()) {
+    if (const auto failure = writeFileWhole(file, old + added)) {
         if (error)
-            *error = out.errorString();
+            *error = failure->reason();
         return false;
     }
     return true;

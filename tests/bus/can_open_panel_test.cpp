@@ -31,6 +31,7 @@ private slots:
     void eachClickOnALostChannelSaysSo();
     void initButtonShowsBoardOrStartsTheNetwork();
     void closingThePanelKeepsTheMaster();
+    void escapeClosesThePanelWithoutAWindowManager();
 };
 
 void CanOpenPanelTest::panelReadsManufacturerNameFromAModule() {
@@ -202,6 +203,9 @@ void CanOpenPanelTest::fieldsThatHoldNoNumberSendNothing_data() {
     QTest::newRow("module of letters")
         << read("1000", "0", "one")
         << "Read SDO: \"one\" in Cyl.No. gives no node number 1 to 127. Nothing was sent.";
+    QTest::newRow("module whose node is beyond the nodes")
+        << read("1000", "0", "96")
+        << "Read SDO: \"96\" in Cyl.No. gives no node number 1 to 127. Nothing was sent.";
     QTest::newRow("module beyond the nodes")
         << read("1000", "0", "200")
         << "Read SDO: \"200\" in Cyl.No. gives no node number 1 to 127. Nothing was sent.";
@@ -349,6 +353,21 @@ void CanOpenPanelTest::closingThePanelKeepsTheMaster() {
     QCOMPARE(form->findChild<QLabel*>("lblMasterState")->text(), QStringLiteral("not initialized"));
     QCOMPARE(form->findChild<QPushButton*>("cmdInitCOP")->text(),
              QStringLiteral("Init CANInterface"));
+}
+
+// Without a window manager the panel has no close box: Escape closes it as the box would.
+void CanOpenPanelTest::escapeClosesThePanelWithoutAWindowManager() {
+    BusRig rig;
+    QVERIFY(rig.open("S-Bus"));
+    rig.master().show();
+    CanOpenPanelForm* form = rig.master().form();
+    QVERIFY(form->isVisible());
+
+    QTest::keyClick(form->findChild<QLineEdit*>("txtIndex"), Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+    QVERIFY(rig.master().isInitialised());
+    rig.master().show();
+    QVERIFY(form->isVisible());
 }
 
 QTEST_MAIN(CanOpenPanelTest)

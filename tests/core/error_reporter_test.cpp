@@ -3,6 +3,7 @@
 #include "core/form_support.h"
 #include "core/globals.h"
 #include "core/msg_box.h"
+#include "support/disk_steps.h"
 #include "support/recording_desktop.h"
 #include "support/screenshot.h"
 #include "support/scripted_dialogs.h"
@@ -368,8 +369,10 @@ void ErrorReporterTest::saveWritesLogBesideProgram() {
     failIn("frmMain", "Form_Load", 5, QStringLiteral("Invalid procedure call"));
     const QString file = m_dir.filePath(QStringLiteral("test_error_reporter.ERR"));
     QCOMPARE(ErrPtnr::failureLogFile(), file);
-    reporter.cmdProtocol_Click(1);
+    const QStringList steps = test::diskStepsOf([&] { reporter.cmdProtocol_Click(1); });
     QCOMPARE(contentOf(file), reporter.buildFailureLog().toUtf8());
+    // On the disk, under its name, before the box says so.
+    QCOMPARE(steps.mid(steps.size() - 3), test::lastStepsOfWritingWhole(file));
     QCOMPARE(dialogs.texts(),
              QStringList{QStringLiteral("The failure-log has been written into file '") +
                          QDir::toNativeSeparators(file) + QStringLiteral("' !")});

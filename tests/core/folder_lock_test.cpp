@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace pxu;
@@ -18,7 +19,17 @@ class FolderLockTest : public QObject {
 private slots:
     void lockFileThisSessionCannotOpenIsRefusedNamingIt();
     void refusalAlwaysNamesTheHolder();
+    void lockFileThatIsNoPlainFileIsRefusedAndLeftAlone_data();
+    void lockFileThatIsNoPlainFileIsRefusedAndLeftAlone();
 };
+
+namespace {
+
+enum class InTheWay { linkToAFile, danglingLink, folder, pipe };
+
+} // namespace
+
+Q_DECLARE_METATYPE(InTheWay)
 
 void FolderLockTest::lockFileThisSessionCannotOpenIsRefusedNamingIt() {
     QTemporaryDir folder;
@@ -68,6 +79,62 @@ void FolderLockTest::refusalAlwaysNamesTheHolder() {
     QVERIFY2(undescribed.isEmpty(),
              qPrintable(QStringLiteral("%1 of %2: ").arg(undescribed.size()).arg(refusals) +
                         undescribed.join(u'\n').left(400)));
+}
+
+void FolderLockTest::lockFileThatIsNoPlainFileIsRefusedAndLeftAlone_data() {
+    QTest::addColumn<InTheWay>("inTheWay");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a link to another file") << InTheWay::linkToAFile
+                                            << "cannot be locked: it is "
+                                               "not a plain file.";
+    QTest::newRow("a link to nothing") << InTheWay::danglingLink
+                                       << "cannot be locked: it is not "
+                                          "a plain file.";
+    QTest::newRow("a folder") << InTheWay::folder << "cannot be opened: Is a directory.";
+    QTest::newRow("a named pipe") << InTheWay::pipe << "cannot be locked: it is not a plain file.";
+}
+
+void FolderLockTest::lockFileThatIsNoPlainFileIsRefusedAndLeftAlone() {
+    QFETCH(InTheWay, inTheWay);
+    QFETCH(QString, why);
+    QTemporaryDir folder;
+    QTemporaryDir elsewhere;
+    const QString lockFile = QDir(folder.path()).filePath(FolderLock::fileName());
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("notes.txt"));
+    const QByteArray notes("what someone keeps\n");
+    {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(notes);
+    }
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    switch (inTheWay) {
+    case InTheWay::linkToAFile:
+        QVERIFY(QFile::link(target, lockFile));
+        break;
+    case InTheWay::danglingLink:
+        QVERIFY(QFile::link(target + QStringLiteral(".gone"), lockFile));
+        break;
+    case InTheWay::folder:
+        QVERIFY(QDir().mkdir(lockFile));
+        break;
+    case InTheWay::pipe:
+        QCOMPARE(::mkfifo(QFile::encodeName(lockFile).constData(), 0666), 0);
+        break;
+    }
+
+    FolderLock lock;
+    const auto refusal = lock.acquire(folder.path());
+
+    QCOMPARE(refusal.value_or(QStringLiteral("taken")),
+             QDir::toNativeSeparators(lockFile) + QLatin1Char(' ') + why);
+    QVERIFY(!lock.held());
+    QVERIFY(QFileInfo::exists(lockFile) || QFileInfo(lockFile).isSymLink());
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), notes);
+    QCOMPARE(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
 QTEST_GUILESS_MAIN(FolderLockTest)

@@ -6,7 +6,7 @@
 #include "core/scratch_files.h"
 #include "platform/db/database.h"
 #include "platform/db/database_file.h"
-#include "platform/files/durable_rename.h"
+#include "support/disk_steps.h"
 #include "support/small_disk.h"
 
 #include <QDir>
@@ -70,32 +70,6 @@ void makeDatabase(const QString& file, int value) {
     if (!d.create(file) || !d.execute(QStringLiteral("CREATE TABLE t (v INTEGER)")) ||
         !d.execute(QStringLiteral("INSERT INTO t VALUES (?)"), {value}))
         qFatal("cannot make %s", qPrintable(file));
-}
-
-// The steps that make a file lasting, as they were done: which file was flushed (a scratch
-// file by its folder), which name it took, which folder was flushed.
-QStringList diskStepsOf(const std::function<void()>& action) {
-    QStringList steps;
-    files::watchDiskSteps([&](files::DiskStep step, const QString& path) {
-        const QFileInfo info(path);
-        switch (step) {
-        case files::DiskStep::flushFile:
-            steps << QStringLiteral("flush ") +
-                         (isScratchFile(info.fileName())
-                              ? info.absolutePath() + QStringLiteral("/<scratch>")
-                              : path);
-            break;
-        case files::DiskStep::rename:
-            steps << QStringLiteral("rename to ") + path;
-            break;
-        case files::DiskStep::flushFolder:
-            steps << QStringLiteral("flush folder ") + path;
-            break;
-        }
-    });
-    action();
-    files::watchDiskSteps({});
-    return steps;
 }
 
 } // namespace

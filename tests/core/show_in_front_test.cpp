@@ -14,6 +14,7 @@ private slots:
     void windowOpensWhollyOnTheScreen_data();
     void windowOpensWhollyOnTheScreen();
     void windowShownAgainComesToTheFront();
+    void minimizedWindowShownAgainIsRestored();
 };
 
 namespace {
@@ -72,6 +73,18 @@ void ShowInFrontTest::windowShownAgainComesToTheFront() {
     QTRY_COMPARE(QApplication::activeWindow(), &first);
     // A window that is open stays where the user put it.
     QCOMPARE(first.pos(), where);
+}
+
+void ShowInFrontTest::minimizedWindowShownAgainIsRestored() {
+    QWidget window;
+    window.resize(200, 100);
+    showInFront(window);
+    window.setWindowState(window.windowState() | Qt::WindowMinimized);
+    QVERIFY(window.isMinimized());
+
+    showInFront(window);
+    QVERIFY(!window.isMinimized());
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(ShowInFrontTest)

@@ -265,9 +265,16 @@ void SRecordTest::failedReadSaysWhichLineAndWhy_data() {
     QTest::newRow("cut short at a line end")
         << data + rec('1', 2, 0x1003, "\4")
         << "terminator record (S7, S8 or S9) expected, found the end of the file after 2 lines";
-    QTest::newRow("empty") << QByteArray()
-                           << "terminator record (S7, S8 or S9) expected, found the end of the "
-                              "file after 0 lines";
+    QTest::newRow("empty") << QByteArray() << "the file is empty";
+    QTest::newRow("saved with a byte-order mark")
+        << "\xEF\xBB\xBF" + data + "S9030000FC\r\n"
+        << "line 1: 'S' expected at column 1, found the byte-order mark EF BB BF (UTF-8)";
+    QTest::newRow("saved as UTF-16") << QByteArray("\xFF\xFES\0001\0", 6)
+                                     << "line 1: 'S' expected at column 1, found the byte-order "
+                                        "mark FF FE (UTF-16)";
+    QTest::newRow("a bad checksum in the last data record")
+        << data + rec('1', 2, 0x1003, "\4").chopped(4) + "00\r\nS9030000FC\r\n"
+        << "line 2: checksum E4 expected, found 00";
 }
 
 void SRecordTest::failedReadSaysWhichLineAndWhy() {

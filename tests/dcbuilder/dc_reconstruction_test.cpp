@@ -580,12 +580,15 @@ void DcReconstructionTest::refusalEndsTheJobAndKeepsNoResult_data() {
     };
     const QString discarded = QStringLiteral("  Error: the uploaded data does not fit the template "
                                              "of build 41. Reconstructed DC has been discarded.");
-    QTest::newRow("no S-record file") << Setup([](UploadedPlant& p) {
-        QFile f(QDir(p.folders.upload).filePath(kUploadFile));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("no records\n");
-    }) << QStringList{"  Error: could not convert s19 File to binary data"}
-                                      << QString();
+    QTest::newRow("no S-record file")
+        << Setup([](UploadedPlant& p) {
+               QFile f(QDir(p.folders.upload).filePath(kUploadFile));
+               QVERIFY(f.open(QIODevice::WriteOnly));
+               f.write("no records\n");
+           })
+        << QStringList{"  Error: could not convert s19 File to binary data",
+                       "  <upload>: line 1: 'S' expected at column 1, found character 0x6E"}
+        << QString();
     QTest::newRow("image under 72 bytes")
         << rewrite([](QByteArray& image) { image.truncate(71); })
         << QStringList{"  Error: the uploaded data has 71 bytes: too short for its build number "
@@ -654,6 +657,8 @@ void DcReconstructionTest::refusalEndsTheJobAndKeepsNoResult() {
     DcFixture fixture;
     UploadedPlant p(fixture);
     lines.replaceInStrings(QStringLiteral("<template>"), p.templateFile);
+    lines.replaceInStrings(QStringLiteral("<upload>"),
+                           QDir(p.folders.upload).filePath(kUploadFile));
     box.replace(QStringLiteral("<template>"), p.templateFile);
     DcReconstruction window;
     window.g_show();

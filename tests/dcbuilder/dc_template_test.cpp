@@ -209,6 +209,14 @@ void DcTemplateTest::newestDatabaseIsTheHighestVersion_data() {
         << QStringList{"DORN Update Tool-PXU-DC.mdb", "Other-PXU-DC-009.mdb"}
         << "DORN Update Tool-PXU-DC.mdb";
     QTest::newRow("none") << QStringList{"DORN Update Tool-PXU-DC-temp.md"} << QString();
+    // A working copy an earlier session left is kept for its user, not taken for a version.
+    const QString leftover =
+        QStringLiteral("DORN Update Tool-PXU-DC-temp-leftover-20260105-080000");
+    QTest::newRow("a working copy's leftovers are no versions")
+        << QStringList{leftover + ".mdb", leftover + "-2.mdb"} << QString();
+    QTest::newRow("the unnumbered one beside a leftover")
+        << QStringList{leftover + ".mdb", "DORN Update Tool-PXU-DC.mdb"}
+        << "DORN Update Tool-PXU-DC.mdb";
 }
 
 void DcTemplateTest::newestDatabaseIsTheHighestVersion() {

@@ -77,6 +77,7 @@ private slots:
     void wrappedNumberIsWarnedAboutAndBuilt();
     void unresolvedAlarmReferencesWarnOnceAndBuild();
     void missingLoadFilesAreSaidSo();
+    void loadFileThatIsNoSRecordFileSaysWhy();
     void loadFilesInAnyLetterCase();
     void emptyImoGroup();
     void specialSymbolsComeFromTheWorkingCopy();
@@ -328,6 +329,25 @@ void DownloadFileBuildTest::missingLoadFilesAreSaidSo() {
     QCOMPARE(b.lines.mid(at + 3, 2),
              (QStringList{"      PXU_application.s19 not found -> length and CRC unknown!",
                           "      PXU_FPGA.S19 not found -> length and CRC unknown!"}));
+}
+
+void DownloadFileBuildTest::loadFileThatIsNoSRecordFileSaysWhy() {
+    DcFixture fixture;
+    copySampleLoadFiles(fixture.folder());
+    QFile fpga(fixture.path(kFpgaFile));
+    QVERIFY(fpga.open(QIODevice::ReadWrite));
+    QVERIFY(fpga.resize(fpga.size() / 2)); // cut short: no terminator
+    fpga.close();
+    const QString db = builderSamplePlant(fixture, DcFixture::versionName(2));
+
+    const Build b = runBuild(fixture, db);
+
+    QVERIFY(b.ok);
+    const qsizetype at = b.lines.indexOf(QStringLiteral("      PXU_FPGA.S19 cannot be read -> "
+                                                        "length and CRC unknown!"));
+    QVERIFY(at > 0);
+    QVERIFY2(b.lines.value(at + 1).startsWith(QLatin1String("         line ")),
+             qPrintable(b.lines.value(at + 1)));
 }
 
 void DownloadFileBuildTest::loadFilesInAnyLetterCase() {

@@ -110,15 +110,33 @@ QString notOneCommittedState(const QString& copy) {
 class ScratchCopyTest : public QObject {
     Q_OBJECT
 private slots:
+    void copyWhileAnotherProgramCommitsIsOneCommittedState_data();
     void copyWhileAnotherProgramCommitsIsOneCommittedState();
+    void databaseTheEngineCannotReadWholeIsNotCopiedAsItLies();
 };
 
+void ScratchCopyTest::copyWhileAnotherProgramCommitsIsOneCommittedState_data() {
+    QTest::addColumn<QString>("journalMode");
+    QTest::addColumn<bool>("refusalsAllowed");
+    // The other program's commit locks the file for a moment, in which a copy is refused.
+    QTest::newRow("rollback journal") << QStringLiteral("DELETE") << true;
+    // Readers go on while another program writes: no copy is refused.
+    QTest::newRow("write-ahead log") << QStringLiteral("WAL") << false;
+}
+
 void ScratchCopyTest::copyWhileAnotherProgramCommitsIsOneCommittedState() {
+    QFETCH(QString, journalMode);
+    QFETCH(bool, refusalsAllowed);
     // Waits for the other program's locks pass in program time: a copy that meets one is
     // refused at once, and the next is tried.
     VirtualTime time;
     DcFixture fixture;
     const QString plant = fixture.database(QStringLiteral("plant.mdb"), QLatin1String(kPlant));
+    {
+        db::Database mode;
+        QVERIFY(mode.open(plant));
+        QVERIFY(mode.execute(QStringLiteral("PRAGMA journal_mode = %1").arg(journalMode)));
+    }
     constexpr int kCopies = 20;
     int made = 0;
     int refused = 0;
@@ -140,6 +158,8 @@ void ScratchCopyTest::copyWhileAnotherProgramCommitsIsOneCommittedState() {
     writer.stop();
     QVERIFY2(writer.failure().isEmpty(), qPrintable(writer.failure()));
     QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(u'\n')));
+    if (!refusalsAllowed)
+        QCOMPARE(refused, 0);
     QCOMPARE(made, kCopies);
     QVERIFY2(writer.commits() > kCopies, qPrintable(QString::number(writer.commits())));
     QVERIFY2(mixed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 copies (%3 refused): ")
@@ -148,6 +168,41 @@ void ScratchCopyTest::copyWhileAnotherProgramCommitsIsOneCommittedState() {
                                              .arg(refused) +
                                          mixed.join(QStringLiteral("; "))));
     QCOMPARE(notOneCommittedState(plant), QString());
+}
+
+void ScratchCopyTest::databaseTheEngineCannotReadWholeIsNotCopiedAsItLies() {
+    // Another program has committed five times into the write-ahead log, which it keeps open:
+    // the file's own bytes still hold the state before them.
+    DcFixture fixture;
+    const QString plant = fixture.database(QStringLiteral("plant.mdb"), QLatin1String(kPlant));
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(plant).constData(), &other, SQLITE_OPEN_READWRITE,
+                             nullptr),
+             SQLITE_OK);
+    const auto run = [other](const char* sql) {
+        return sqlite3_exec(other, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    QVERIFY(run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0"));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(
+            run("BEGIN; UPDATE meta SET k = k + 1; INSERT INTO log SELECT k FROM meta; COMMIT"));
+
+    // The engine may not take as much memory as the file holds.
+    const sqlite3_int64 before = sqlite3_hard_heap_limit64(4 << 20);
+    dc::ScratchCopy copy(plant, fixture.folder(), plant);
+    sqlite3_hard_heap_limit64(before);
+
+    if (copy.isValid()) {
+        QCOMPARE(notOneCommittedState(copy.path()), QString());
+        db::Database made;
+        QVERIFY(made.open(copy.path(), true));
+        QSqlQuery last(made.connection());
+        QVERIFY(last.exec(QStringLiteral("SELECT k FROM meta")) && last.next());
+        QCOMPARE(last.value(0).toInt(), 5);
+    } else {
+        QVERIFY2(copy.error().contains(QDir::toNativeSeparators(plant)), qPrintable(copy.error()));
+    }
+    sqlite3_close(other);
 }
 
 QTEST_GUILESS_MAIN(ScratchCopyTest)

@@ -149,8 +149,10 @@ bool isArray(const StoredRow& row) {
 }
 
 // What differs between the scan of the headers in the folder and the C compiler; empty
-// when nothing does.
-QString differences(const QString& headers, bool strict) {
+// when nothing does. arrays: the members the headers mark as arrays, where known apart from
+// the scan; arraysFound: those the scan found.
+QString differences(const QString& headers, bool strict, const QStringList* arrays = nullptr,
+                    QStringList* arraysFound = nullptr) {
     DcFixture fixture;
     for (const char* name : kHeaderNames) {
         if (!QFile::copy(QDir(headers).filePath(QLatin1String(name)),
@@ -177,26 +179,45 @@ QString differences(const QString& headers, bool strict) {
     const qint64 offset = moves ? 1024 - c.value(QStringLiteral("PARAMETER_OFFSET_1024")) -
                                       c.value(QStringLiteral("PARA_FIRST_ENUM"))
                                 : 0;
+    const auto idInC = [&](const StoredRow& row) {
+        return c.value(row.name) + (movedByTheScan(row) ? offset : 0);
+    };
 
     QStringList differing;
+    QStringList found;
+    for (const StoredRow& row : scan.symbols) {
+        if (row.id != idInC(row))
+            differing
+                << QStringLiteral("%1: scan %2, C %3").arg(row.name).arg(row.id).arg(idInC(row));
+        if (isArray(row))
+            found << row.name;
+    }
+    if (arraysFound)
+        *arraysFound = found;
+    if (arrays &&
+        QSet<QString>(found.begin(), found.end()) != QSet<QString>(arrays->begin(), arrays->end()))
+        differing << QStringLiteral("arrays: scan %1, headers %2")
+                         .arg(found.join(u' '), arrays->join(u' '));
+    // An array takes every id up to the member next in the order of the ids, as C gives
+    // them; a LAST_ marker's id is its last. Alarms are no arrays.
+    std::vector<const StoredRow*> members;
+    for (const StoredRow& row : scan.symbols) {
+        if (!row.define && !sameClass(row.cls, cls::alarm))
+            members.push_back(&row);
+    }
+    std::stable_sort(members.begin(), members.end(), [&](const StoredRow* a, const StoredRow* b) {
+        return std::pair(idInC(*a), a->sourceLine) < std::pair(idInC(*b), b->sourceLine);
+    });
     QStringList copies;
-    for (size_t i = 0; i < scan.symbols.size(); ++i) {
-        const StoredRow& row = scan.symbols[i];
-        const qint64 id = c.value(row.name) + (movedByTheScan(row) ? offset : 0);
-        if (row.id != id)
-            differing << QStringLiteral("%1: scan %2, C %3").arg(row.name).arg(row.id).arg(id);
-        if (!isArray(row))
+    for (size_t i = 0; i < members.size(); ++i) {
+        const StoredRow& row = *members[i];
+        if (!(arrays ? arrays->contains(row.name) : isArray(row)))
             continue;
-        // An array takes every id up to the next member; a LAST_ marker's id is its last.
-        size_t next = i + 1;
-        while (next < scan.symbols.size() && scan.symbols[next].define)
-            ++next;
-        if (next == scan.symbols.size())
+        if (i + 1 == members.size())
             return row.name + QStringLiteral(": an array without a member after it");
-        const StoredRow& following = scan.symbols[next];
-        const qint64 end =
-            c.value(following.name) + (following.name.startsWith(QLatin1String("LAST_")));
-        for (qint64 k = 1; k < end - c.value(row.name); ++k)
+        const StoredRow& following = *members[i + 1];
+        const qint64 end = idInC(following) + (following.name.startsWith(QLatin1String("LAST_")));
+        for (qint64 k = 1; k < end - idInC(row); ++k)
             copies << QStringLiteral("%1:%2").arg(row.sourceLine).arg(row.id + k);
     }
     copies.sort();
@@ -215,6 +236,8 @@ class CCompilerIdsTest : public QObject {
 private slots:
     void scannedIdsAreTheCompilersIds_data();
     void scannedIdsAreTheCompilersIds();
+    void samplePlantWrittenAsControlSoftwareIsWritten_data();
+    void samplePlantWrittenAsControlSoftwareIsWritten();
     void randomHeaderSetsGiveTheCompilersIds();
 };
 
@@ -233,6 +256,93 @@ void CCompilerIdsTest::scannedIdsAreTheCompilersIds() {
     QVERIFY2(differing.isEmpty(), qPrintable(differing));
 }
 
+void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten_data() {
+    QTest::addColumn<QList<HeaderChange>>("changes");
+
+    const QString global = QStringLiteral("global.h");
+    const QString library = QStringLiteral("library.h");
+    const QString dc = QStringLiteral("dataContainer.h");
+    const QString variables = QStringLiteral("/* Variables from 2048");
+    QTest::newRow("a default overridden after the constants") << QList<HeaderChange>{
+        {global, "// scanEnd", "// scanEnd\n#undef MAX_NO_OF_CYL\n#define MAX_NO_OF_CYL 12"}};
+    QTest::newRow("a section inside a feature switch a section defines 0") << QList<HeaderChange>{
+        {dc, "#define NO_OF_VARIABLES 60",
+         "#define NO_OF_VARIABLES 60\n"
+         "#define WITH_CYL_LUBRICATION 0"},
+        {dc, variables,
+         "#if WITH_CYL_LUBRICATION\n// scanStart: global parameters\ntypedef enum\n{\n"
+         "   FIRST_LUB2_PARAMETER = 1240,\n   PAR_LUB_FEED_RATE, // 1241; Feed rate\n"
+         "   LAST_LUB2_PARAMETER,\n} parLub2_t;\n// scanEnd\n#endif\n"
+         "#if WITH_CYL_LUBRICATION\n// scanStart: global constants\n#define LUB_PUMPS 4\n"
+         "// scanEnd\n#endif\n" +
+             variables}};
+    QTest::newRow("a #define between an array's comment and its member") << QList<HeaderChange>{
+        {dc, "   GLB_CYL_EXH_TEMP_00 = 2112,               // 2112; Exhaust temperature C * n",
+         "#define FIRST_CYL_VARIABLE 2112\n   /* 2112; Exhaust temperature C * n */\n"
+         "   GLB_CYL_EXH_TEMP_00 = FIRST_CYL_VARIABLE,"}};
+    QTest::newRow("macros with parameters") << QList<HeaderChange>{
+        {global, "#define MODULE_ID_STEP (1 << 12)", "#define MODULE_ID_STEP BIT(12)"},
+        {global, "// scanStart: global constants",
+         "#define BIT(n) (1u << (n))\n#define VAR_BLOCK(n) (2048 + 32 * (n))\n"
+         "// scanStart: global constants"},
+        {dc, "GLB_CAN_MODULE_STATE_RO = 2080,", "GLB_CAN_MODULE_STATE_RO = VAR_BLOCK(1),"}};
+    QTest::newRow("a constant written before its parts") << QList<HeaderChange>{
+        {dc, "#define NO_OF_PARAMETERS (64 + 24 + 3 * MAX_NO_OF_CYL + 12 + 6)",
+         "#define NO_OF_PARAMETERS (NO_OF_PAR_GLB + NO_OF_PAR_ENG + "
+         "NO_OF_PAR_CYL + NO_OF_PAR_LUB + NO_OF_PAR_IMO)"}};
+    QTest::newRow("a member in a branch C skips")
+        << QList<HeaderChange>{{dc, "   PAR_NOX_TIER,", "#if 0\n   PAR_NOX_TIER,\n#endif\n"}};
+    QTest::newRow("constants chosen by a switch defined before") << QList<HeaderChange>{
+        {global, "#define PARAMETER_OFFSET_1024 0",
+         "#define PARAMETER_OFFSET_1024 0\n#define ENGINE_FAMILY_V 1"},
+        {dc, "#define NO_OF_VARIABLES 60",
+         "#if defined(ENGINE_FAMILY_V)\n#define NO_OF_VARIABLES 60\n#elif "
+         "defined(ENGINE_FAMILY_L)\n#define NO_OF_VARIABLES 50\n#else\n#error no engine "
+         "family\n#endif"}};
+    QTest::newRow("the limits of <stdint.h>") << QList<HeaderChange>{
+        {global, "#define GLOBAL_H", "#define GLOBAL_H\n#include <stdint.h>"},
+        {global, "#define CAN_NODE_MASK 0x7F",
+         "#define CAN_NODE_MASK 0x7F\n#define PAR_VALUE_UNDEFINED INT16_MIN"}};
+    QTest::newRow("a header included before its turn, its guard keeping its turn empty")
+        << QList<HeaderChange>{
+               {global, "#define GLOBAL_H", "#define GLOBAL_H\n#include \"library.h\""}};
+    QTest::newRow("#pragma once in place of a guard") << QList<HeaderChange>{
+        {global, "#define GLOBAL_H", "#define GLOBAL_H\n#include \"library.h\""},
+        {library, "#ifndef LIBRARY_H", "#pragma once"},
+        {library, "#define LIBRARY_H", ""},
+        {library, "#endif", ""}};
+    QTest::newRow("a constant of macros defined outside the sections") << QList<HeaderChange>{
+        {global, "#define MAX_NO_OF_CYL 14", "#define MAX_NO_OF_CYL (NO_OF_BANKS * CYL_PER_BANK)"},
+        {global, "// scanStart: global constants",
+         "#define NO_OF_BANKS 2\n#define CYL_PER_BANK 7\n"
+         "// scanStart: global constants"}};
+}
+
+void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten() {
+    QFETCH(QList<HeaderChange>, changes);
+    QTemporaryDir folder;
+    for (const char* name : kHeaderNames) {
+        QFile in(QStringLiteral(PXU_SAMPLE_HEADERS "/") + QLatin1String(name));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(in.readAll());
+        for (const HeaderChange& change : std::as_const(changes)) {
+            if (change.file != QLatin1String(name))
+                continue;
+            QVERIFY2(text.contains(change.from), qPrintable(change.from));
+            text.replace(change.from, change.to);
+        }
+        QFile out(folder.filePath(QLatin1String(name)));
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(text.toLatin1()) >= 0);
+    }
+    // The changes add or take no array: the plant's arrays stay, whatever lies between a
+    // member and its comment.
+    QStringList arrays;
+    QVERIFY(differences(QStringLiteral(PXU_SAMPLE_HEADERS), false, nullptr, &arrays).isEmpty());
+    QVERIFY(!arrays.isEmpty());
+    const QString differing = differences(folder.path(), false, &arrays);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
+}
+
 void CCompilerIdsTest::randomHeaderSetsGiveTheCompilersIds() {
     const quint64 first = environmentNumber("PXU_HEADER_SEED", 1);
     const quint64 count = environmentNumber("PXU_HEADER_SEED_COUNT", 12);
@@ -245,7 +355,7 @@ void CCompilerIdsTest::randomHeaderSetsGiveTheCompilersIds() {
             QFile file(folder.filePath(QLatin1String(name)));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(*text) == text->size());
         }
-        const QString differing = differences(folder.path(), true);
+        const QString differing = differences(folder.path(), true, &headers.arrays);
         if (!differing.isEmpty()) {
             folder.setAutoRemove(false);
             QFAIL(qPrintable(QStringLiteral("seed %1 (headers in %2): %3")

@@ -107,6 +107,8 @@ private slots:
     void emptyDropDownLeftWithoutAChoiceStoresNothing();
     void closingEntersACellLeftInEdit_data();
     void closingEntersACellLeftInEdit();
+    void sortingEntersACellLeftInEdit_data();
+    void sortingEntersACellLeftInEdit();
 };
 
 void EditDcTest::columnSetsPerClassAndOption_data() {
@@ -700,6 +702,50 @@ void EditDcTest::closingEntersACellLeftInEdit() {
     QCOMPARE(queryValue(rig.file, sql).toString(), stored);
     QCOMPARE(rig.dialogs.texts(), box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(edited, box.isEmpty());
+}
+
+void EditDcTest::sortingEntersACellLeftInEdit_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("a value") << "471"
+                             << "471" << QStringList();
+    QTest::newRow("a text in a number column")
+        << "many"
+        << "180"
+        << QStringList{"\"Value\" takes whole numbers from -2147483648 to 2147483647, not "
+                       "\"many\".\r\nNothing was stored."};
+}
+
+// A header takes no focus from the cell's editor: its click sorts with the entry still open.
+void EditDcTest::sortingEntersACellLeftInEdit() {
+    QFETCH(QString, entry);
+    QFETCH(QString, stored);
+    QFETCH(QStringList, boxes);
+    EditDcRig rig;
+    const bool edited = rig.open(kParameter, [&](EditDc& e) {
+        QTableView* view = e.form()->tdbDcEnums;
+        dc::EditDcGrid& grid = e.tdbDcEnums();
+        view->setFocus();
+        view->setCurrentIndex(
+            grid.index(rowOf(grid, "CYL_INJ_OFFSET_00"), grid.columnOf(QStringLiteral("Value"))));
+        QVERIFY(startTyping(view, entry));
+        QHeaderView* header = view->horizontalHeader();
+        const int name = grid.columnOf(QStringLiteral("Name"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(name) + 5, header->height() / 2));
+        QCoreApplication::processEvents();
+        QVERIFY(!openEditor<QLineEdit>(view));
+        QCOMPARE(grid.storedValue(0, QStringLiteral("name")).toString() <
+                     grid.storedValue(1, QStringLiteral("name")).toString(),
+                 true);
+        QVERIFY(e.form()->close());
+    });
+    QCOMPARE(queryValue(rig.file, "SELECT value FROM dcEnums WHERE name = 'CYL_INJ_OFFSET_00'")
+                 .toString(),
+             stored);
+    QCOMPARE(rig.dialogs.texts(), boxes);
+    QCOMPARE(edited, boxes.isEmpty());
 }
 
 QTEST_MAIN(EditDcTest)

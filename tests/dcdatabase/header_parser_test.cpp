@@ -38,6 +38,8 @@ Parsed parse(const QByteArray& text, const QString& name = QStringLiteral("dataC
         int counter = preset;
         if (!parser.scanSource(path, counter))
             parsed.failure = QStringLiteral("not opened");
+        else
+            parser.finish();
     } catch (const JobFailure& failure) {
         parsed.failure = failure.text();
     }
@@ -93,15 +95,15 @@ private slots:
     void sectionTextsAreComparedWithoutSurroundingBlanks();
     void blockCommentsAreCommentsWhereverTheyEnd_data();
     void blockCommentsAreCommentsWhereverTheyEnd();
-    void conditionalsInsideAScannedSectionFail_data();
-    void conditionalsInsideAScannedSectionFail();
+    void conditionalsAreTakenAsCTakesThem_data();
+    void conditionalsAreTakenAsCTakesThem();
     void whatTheDataContainerCannotTakeIsWarned_data();
     void whatTheDataContainerCannotTakeIsWarned();
     void inputTheScanCannotTakeFailsWithFileAndLine_data();
     void inputTheScanCannotTakeFailsWithFileAndLine();
     void lineCounterStartsFromThePreset();
     void linesEndInCrLfOrLfAndReadAsLatin1();
-    void emptyFileIsToldAndScanned();
+    void fileWithoutSectionIsRefused();
     void missingFileIsNotOpened();
 };
 
@@ -209,6 +211,44 @@ void HeaderParserTest::definesGiveConstants_data() {
     QTest::newRow("defined again after #undef: one row, of the value where it is used")
         << constants("#define A 1\n#define B (A + 1)\n#undef A\n#define A 5")
         << QStringList{"A=5 CONSTANT/~ {~|~} @5", "B=6 CONSTANT/~ {~|~} @3"};
+    QTest::newRow("macros with parameters, \"#\", \"##\" and __VA_ARGS__, as C expands them")
+        << section("global types", "#define BIT(n) (1u << (n))\n#define CAT(a, b) a ## b\n"
+                                   "#define PICK(a, ...) (a + TIMES(__VA_ARGS__))\n"
+                                   "#define STR(x) #x\n#define TWICE(x) ((x) * 2)\n"
+                                   "#define TIMES(a, b) (a * b)") +
+               constants("#define STEP BIT(12)\n#define HEX CAT(0x, 1F)\n"
+                         "#define ALL PICK(1, 2, 3)\n#define LEN sizeof(STR(BIT(1)))\n"
+                         "#define NESTED TWICE(TWICE(STEP))")
+        << QStringList{"STEP=4096 CONSTANT/~ {~|~} @10", "HEX=31 CONSTANT/~ {~|~} @11",
+                       "ALL=7 CONSTANT/~ {~|~} @12", "LEN=7 CONSTANT/~ {~|~} @13",
+                       "NESTED=16384 CONSTANT/~ {~|~} @14"};
+    QTest::newRow("a macro written before the macros it names: C expands it where it is used")
+        << constants("#define NO_OF_PARAMETERS (NO_OF_GLB + NO_OF_CYL)\n#define NO_OF_GLB 64\n"
+                     "#define NO_OF_CYL (3 * MAX_CYL)") +
+               "#define MAX_CYL 14\n"
+        << QStringList{"NO_OF_PARAMETERS=106 CONSTANT/~ {~|~} @2",
+                       "NO_OF_GLB=64 CONSTANT/~ {~|~} @3", "NO_OF_CYL=42 CONSTANT/~ {~|~} @4"};
+    QTest::newRow("a default overridden outside the sections: the value after the headers")
+        << constants("#define MAX_NO_OF_CYL 14\n#define NO_OF_PAR (3 * MAX_NO_OF_CYL)") +
+               "#undef MAX_NO_OF_CYL\n#define MAX_NO_OF_CYL 12\n" +
+               section("global types", "enum { CYL_A = MAX_NO_OF_CYL };")
+        << QStringList{"MAX_NO_OF_CYL=12 CONSTANT/~ {~|~} @2", "NO_OF_PAR=36 CONSTANT/~ {~|~} @3",
+                       "CYL_A=12 ?/~ {|} @8"};
+    QTest::newRow("the standard headers' names")
+        << QByteArray("#include <stdint.h>\n#include <limits.h>\n#include \"stdbool.h\"\n"
+                      "#include <stddef.h>\n#include <stdint.h>\n#include \"other.h\"\n") +
+               constants("#define A INT16_MIN\n#define B UINT16_MAX\n#define C INT_MIN\n"
+                         "#define D (true + (uint16_t)-1 + sizeof(size_t))\n"
+                         "#define E UINT64_C(0x100000000) >> 32")
+        << QStringList{"A=-32768 CONSTANT/~ {~|~} @8", "B=65535 CONSTANT/~ {~|~} @9",
+                       "C=-2147483648 CONSTANT/~ {~|~} @10", "D=65544 CONSTANT/~ {~|~} @11",
+                       "E=1 CONSTANT/~ {~|~} @12"};
+    QByteArray grow("#define GROW_0 1\n");
+    for (int i = 1; i <= 17; ++i)
+        grow += QStringLiteral("#define GROW_%1 GROW_%2 + GROW_%2\n").arg(i).arg(i - 1).toLatin1();
+    QTest::newRow("a chain of macros that C expands to more than 65536 tokens")
+        << grow + section("global types", "enum { GROWN = GROW_17 };")
+        << QStringList{"GROWN=131072 ?/~ {|} @20"};
     QTest::newRow("a macro of another section writes no row, but is known after it")
         << section("global types", "#define BASE 0x100\nenum { A = BASE + 1 };") +
                constants("#define B BASE\n#undef BASE\n#define BASE 7\n#define C BASE")
@@ -300,6 +340,22 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
         << section("global types", "#define PLUS +\n#define SUM 1 + 1\nenum { X = 1 PLUS\n"
                                    "#undef PLUS\n2, Y = SUM\n#undef SUM\n* 3 };")
         << QStringList{"X=3 ?/~ {|} @6", "Y=4 ?/~ {|} @8"};
+    QTest::newRow("a macro that brings the braces, or the whole enumeration, as C reads it")
+        << section("global types", "#define BEGIN {\nenum BEGIN A };\n#define BODY { B, C }\n"
+                                   "#define DECLARE typedef enum BODY\nDECLARE t;")
+        << QStringList{"A=0 ?/~ {|} @3", "B=0 ?/~ {|} @6", "C=1 ?/~ {|} @6"};
+    QTest::newRow("members that macros bring, and make with \"##\"")
+        << section("global types", "#define MEMBERS(p) p##_A = 1, p##_B\n#define LIST PRE_C,\n"
+                                   "enum {\nMEMBERS(PRE), // 2; b\nLIST // 3; c\n};")
+        << QStringList{"PRE_A=1 ?/~ {|} @5", "PRE_B=2 ?/~ {2|b} @5", "PRE_C=3 ?/~ {3|c} @6"};
+    QTest::newRow("a comma before an empty __VA_ARGS__, \"#\" of a string, __LINE__")
+        << section("global types",
+                   "#define PICK2(a, b, ...) (b)\n#define FIRST_OR(x, ...) PICK2(x, ## "
+                   "__VA_ARGS__, 9)\n#define STR(x) #x\n#define XSTR(x) STR(x)\n"
+                   "enum { A = FIRST_OR(1), B = FIRST_OR(1, 5), C = sizeof XSTR(__LINE__),\n"
+                   "D = sizeof(STR( a  \"b\\\\\" )), E = __LINE__ };")
+        << QStringList{"A=9 ?/~ {|} @6", "B=5 ?/~ {|} @6", "C=2 ?/~ {|} @6", "D=8 ?/~ {|} @7",
+                       "E=7 ?/~ {|} @7"};
     QTest::newRow("an enumeration begun in a section is read to its end")
         << section("global types", "enum {\nA,\n// scanEnd\nB,\n};")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|scanEnd} @5"};
@@ -369,27 +425,37 @@ void HeaderParserTest::membersTakeTheCommentThatDescribesThem() {
 void HeaderParserTest::sectionsChooseTheScanner_data() {
     QTest::addColumn<QByteArray>("marker");
     QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("failure");
 
     const QStringList define{"D=1 CONSTANT/~ {~|~} @2"};
     const QStringList member{"M=0 ?/~ {|} @5"};
-    QTest::newRow("global constants") << QByteArray("// scanStart: global constants") << define;
+    const QString noSection = QStringLiteral(
+        "dataContainer.h holds no section of the scan: no line that C reads begins in its first "
+        "column with \"// scanStart\"");
+    QTest::newRow("global constants")
+        << QByteArray("// scanStart: global constants") << define << QString();
     for (const char* name :
          {"global types", "global variables", "alarms", "global on-off-delay", "Global Parameters"})
-        QTest::newRow(name) << QByteArray("// scanStart: ") + name << member;
+        QTest::newRow(name) << QByteArray("// scanStart: ") + name << member << QString();
     QTest::newRow("unknown text at the start of a file: section 0")
-        << QByteArray("// scanStart: something") << member;
-    QTest::newRow("marker not in the first column")
-        << QByteArray(" // scanStart: global constants") << QStringList();
-    QTest::newRow("marker in other letter case")
-        << QByteArray("// ScanStart: global constants") << QStringList();
+        << QByteArray("// scanStart: something") << member << QString();
+    QTest::newRow("marker not in the first column: no section")
+        << QByteArray(" // scanStart: global constants") << QStringList() << noSection;
+    QTest::newRow("marker in other letter case: no section")
+        << QByteArray("// ScanStart: global constants") << QStringList() << noSection;
+    QTest::newRow("marker in a branch C skips: no section")
+        << QByteArray("#if 0\n// scanStart: global constants\n#endif") << QStringList()
+        << noSection;
 }
 
 void HeaderParserTest::sectionsChooseTheScanner() {
     QFETCH(QByteArray, marker);
     QFETCH(QStringList, rows);
+    QFETCH(QString, failure);
     const Parsed parsed = parse(marker + "\n#define D 1\ntypedef enum\n{\nM,\n} t;\n// scanEnd\n");
-    QCOMPARE(parsed.failure, QString());
-    QCOMPARE(parsed.rows, rows);
+    QCOMPARE(parsed.failure, failure);
+    if (failure.isEmpty())
+        QCOMPARE(parsed.rows, rows);
 }
 
 void HeaderParserTest::sectionTextsAreComparedWithoutSurroundingBlanks_data() {
@@ -479,68 +545,80 @@ void HeaderParserTest::blockCommentsAreCommentsWhereverTheyEnd() {
     compareQuietParse(text, rows);
 }
 
-void HeaderParserTest::conditionalsInsideAScannedSectionFail_data() {
+void HeaderParserTest::conditionalsAreTakenAsCTakesThem_data() {
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QString>("failure");
     QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("lines");
 
-    const QString why = QStringLiteral(
-        " lies in a scanned section: the scan cannot know which branch the control software "
-        "is built with");
-    for (const char* directive : {"#if SIM", "#ifdef SIM", "#ifndef SIM", "#elif SIM", "#else",
-                                  "#endif", "# if SIM", "  #\tifdef SIM // x"}) {
-        QTest::newRow(QByteArray("in an enumeration: ").append(directive).constData())
-            << enumeration(QByteArray("A,\n").append(directive).append("\nB,").constData())
-            << "dataContainer.h, line 5: the conditional \"" +
-                   QString::fromLatin1(directive).trimmed() + u'"' + why
-            << QStringList();
-    }
-    QTest::newRow("among defines")
-        << constants("#define A 1\n#ifdef SIM\n#define B 2\n#else\n#define B 3\n#endif")
-        << "dataContainer.h, line 3: the conditional \"#ifdef SIM\"" + why << QStringList();
-    QTest::newRow("outside the sections nothing changes")
-        << QByteArray("#ifndef H\n#define H\n#if SIM\n") + enumeration("A,\nB,") + "#else\n" +
-               constants("#define C 1") + "#endif\n#endif\n"
-        << QString() << QStringList{"A=0 ?/~ {|} @7", "B=1 ?/~ {|} @8", "C=1 CONSTANT/~ {~|~} @13"};
-    QTest::newRow("a section in a branch C skips gives nothing")
-        << QByteArray("#ifndef H\n#define H\n#if 0\n") + enumeration("A,\nB,") + "#else\n" +
-               constants("#define C 1") + "#endif\n#endif\n"
-        << QString() << QStringList{"C=1 CONSTANT/~ {~|~} @13"};
-    QTest::newRow("sections in the branches after the one C takes give nothing")
-        << QByteArray("#if 1\n") + constants("#define C 1") + "#elif 1\n" +
-               constants("#define C 2") + "#else\n" + constants("#define C 3") + "#endif\n"
-        << QString() << QStringList{"C=1 CONSTANT/~ {~|~} @3"};
-    QTest::newRow("a section in a branch C skips, whatever the build defines")
-        << QByteArray("#ifdef SIM\n#elif 0\n") + constants("#define C 1") + "#elif 1\n#if SIM\n" +
-               "#else\n#endif\n#else\n" + constants("#define C 2") + "#endif\n" +
-               constants("#define D 3")
-        << QString() << QStringList{"D=3 CONSTANT/~ {~|~} @16"};
-    QTest::newRow("conditions that name nothing are computed as the preprocessor does")
-        << QByteArray("#if (0)\n") + constants("#define C 1") + "#elif !1 || 1 - 1\n" +
-               constants("#define C 2") + "#elif (1 << 31) < 0\n" + constants("#define C 3") +
-               "#elif 0x10 / 3 == 5 && -1 > 0u\n" + constants("#define C 4") + "#endif\n"
-        << QString() << QStringList{"C=4 CONSTANT/~ {~|~} @15"};
-    QTest::newRow("a condition with a name is the build's")
-        << QByteArray("#if (0) || SIM\n") + constants("#define C 1") + "#endif\n"
-        << QString() << QStringList{"C=1 CONSTANT/~ {~|~} @3"};
-    QTest::newRow("in a comment nothing changes")
-        << enumeration("A,\n// #ifdef SIM\n/*\n#else\n*/\nB, /* #endif */") << QString()
-        << QStringList{"A=0 ?/~ {|} @4", "B=1 ?/~ {|#endif} @9"};
-    QTest::newRow("a directive C does not know")
-        << enumeration("A,\n#iffy\nB,")
-        << QStringLiteral("dataContainer.h, line 5: \"#iffy\" is no preprocessing directive")
+    const QString warning = QStringLiteral("      Warning: dataContainer.h, line %1: %2");
+    const auto notDefined = [&](int line, const char* condition, const char* names) {
+        return warning.arg(line).arg(
+            QStringLiteral("\"%1\" takes %2 as not defined, as C does: the headers define no "
+                           "macro of that name, the control software's build may")
+                .arg(QLatin1String(condition), QLatin1String(names)));
+    };
+    QTest::newRow("a member in a branch C skips is left out, the ids after it shift")
+        << enumeration("A,\n#if 0\nB,\n#endif\nC,")
+        << QStringList{"A=0 ?/~ {|} @4", "C=1 ?/~ {|} @8"} << QStringList();
+    QTest::newRow("a switch not defined: its branch left out, and told")
+        << enumeration("A,\n#ifdef SIM\nB,\n#else\nC,\n#endif")
+        << QStringList{"A=0 ?/~ {|} @4", "C=1 ?/~ {|} @8"}
+        << QStringList{notDefined(5, "#ifdef SIM", "SIM")};
+    QTest::newRow("feature switches defined 0 and 1, and defined()")
+        << constants("#define WITH_LUB 0\n#define WITH_IMO 1\n#if WITH_LUB\n#define A 1\n"
+                     "#elif WITH_IMO && defined(WITH_LUB) && !defined WITH_NOX\n#define A 2\n"
+                     "#else\n#define A 3\n#endif")
+        << QStringList{"WITH_LUB=0 CONSTANT/~ {~|~} @2", "WITH_IMO=1 CONSTANT/~ {~|~} @3",
+                       "A=2 CONSTANT/~ {~|~} @7"}
+        << QStringList{notDefined(6, "#elif WITH_IMO && defined(WITH_LUB) && !defined WITH_NOX",
+                                  "WITH_NOX")};
+    QTest::newRow("a section inside a switch a section before defines 0 gives nothing")
+        << constants("#define WITH_LUB 0") + "#if WITH_LUB\n" + enumeration("PAR_LUB,") +
+               "#endif\n" + constants("#define B 2")
+        << QStringList{"WITH_LUB=0 CONSTANT/~ {~|~} @2", "B=2 CONSTANT/~ {~|~} @13"}
         << QStringList();
+    QTest::newRow("a condition with a name no macro stands for is 0, and told once")
+        << QByteArray("#if (0) || SIM || SIM * 2\n") + constants("#define C 1") + "#endif\n" +
+               constants("#define D 2")
+        << QStringList{"D=2 CONSTANT/~ {~|~} @7"}
+        << QStringList{notDefined(1, "#if (0) || SIM || SIM * 2", "SIM")};
+    QTest::newRow("a name defined later in the headers is not told: a header guard")
+        << QByteArray("#ifndef H\n#define H\n") + constants("#define C 1") + "#endif\n"
+        << QStringList{"C=1 CONSTANT/~ {~|~} @4"} << QStringList();
+    QTest::newRow("conditions are computed as the preprocessor computes them")
+        << QByteArray("#if (0)\n") + constants("#define C 1") + "#elif !1 || 1 - 1\n" +
+               constants("#define C 2") + "#elif 0xFFFFFFFF < 0 || -1 > 0u\n" +
+               constants("#define C 4") + "#elif 1\n" + constants("#define C 5") + "#endif\n"
+        << QStringList{"C=4 CONSTANT/~ {~|~} @11"} << QStringList();
+    QTest::newRow("macros in a condition, and the members of no enumeration")
+        << section("global types", "enum { MEMBER = 5 };\n#define TWICE(x) ((x) * 2)\n"
+                                   "#define FOUR TWICE(2)\n#if FOUR == 4 && MEMBER == 0\n"
+                                   "enum { A = FOUR };\n#endif")
+        << QStringList{"MEMBER=5 ?/~ {|} @2", "A=4 ?/~ {|} @6"}
+        << QStringList{notDefined(5, "#if FOUR == 4 && MEMBER == 0", "MEMBER")};
+    QTest::newRow("#error and unknown directives in a branch C skips")
+        << enumeration("A,\n#ifdef __cplusplus\n#error no C++\n#iffy\n#endif\nB,")
+        << QStringList{"A=0 ?/~ {|} @4", "B=1 ?/~ {|} @9"} << QStringList();
+    QTest::newRow("a comment keeps its member across a directive")
+        << enumeration("A,\n#define STEP 14\n/* 2112; Exhaust temperature * n */\nB = A + STEP,\n"
+                       "#undef STEP\n// 2126; Peak pressure\n#pragma pack\nC,")
+        << QStringList{"A=0 ?/~ {|} @4", "B=14 ?/~ {2112|Exhaust temperature * n} @7",
+                       "C=15 ?/~ {2126|Peak pressure} @11"}
+        << QStringList();
+    QTest::newRow("in a comment nothing changes")
+        << enumeration("A,\n// #ifdef SIM\n/*\n#else\n*/\nB, /* #endif */")
+        << QStringList{"A=0 ?/~ {|} @4", "B=1 ?/~ {|#endif} @9"} << QStringList();
 }
 
-void HeaderParserTest::conditionalsInsideAScannedSectionFail() {
+void HeaderParserTest::conditionalsAreTakenAsCTakesThem() {
     QFETCH(QByteArray, text);
-    QFETCH(QString, failure);
     QFETCH(QStringList, rows);
+    QFETCH(QStringList, lines);
     const Parsed parsed = parse(text);
-    QCOMPARE(parsed.failure, failure);
+    QCOMPARE(parsed.failure, QString());
+    QCOMPARE(parsed.rows, rows);
+    QCOMPARE(parsed.lines, lines);
     QCOMPARE(parsed.boxes, QStringList());
-    if (failure.isEmpty())
-        QCOMPARE(parsed.rows, rows);
 }
 
 void HeaderParserTest::whatTheDataContainerCannotTakeIsWarned_data() {
@@ -557,6 +635,13 @@ void HeaderParserTest::whatTheDataContainerCannotTakeIsWarned_data() {
                        warning.arg(3).arg("the value 1099511627781 of B lies outside the 32 "
                                           "bits of an id: it is stored with its low 32 bits, "
                                           "as 5")};
+    QTest::newRow("a value beyond them that a definition after an #undef gives")
+        << constants("#define LIB_VERSION 12") +
+               "#undef LIB_VERSION\n#define LIB_VERSION 0x100000007\n"
+        << QStringList{"LIB_VERSION=7 CONSTANT/~ {~|~} @2"}
+        << QStringList{warning.arg(2).arg("the value 4294967303 of LIB_VERSION lies outside the "
+                                          "32 bits of an id: it is stored with its low 32 bits, "
+                                          "as 7")};
     QTest::newRow("a member beyond them")
         << enumeration("A = 0x80000000,") << QStringList{"A=-2147483648 ?/~ {|} @4"}
         << QStringList{warning.arg(4).arg("the value 2147483648 of A lies outside the 32 bits "
@@ -675,22 +760,63 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << "library.h, line 2: the #define continued here with \"\\\" is not complete at the end "
            "of the file"
         << none;
-    QTest::newRow("a macro that brings an enumeration's brace")
-        << section("global types", "#define BEGIN {\nenum BEGIN A };") << 0
-        << "library.h, line 3: the macro BEGIN brings \"{\" into the section: the scan reads "
-           "enumerations as written, not through macros"
-        << none;
-    QTest::newRow("a macro that brings a whole enumeration through another")
-        << section("global types",
-                   "#define BODY { A, B }\n#define DECLARE typedef enum BODY\nDECLARE t;")
-        << 0
-        << "library.h, line 4: the macro DECLARE brings \"enum\" into the section: the scan "
-           "reads enumerations as written, not through macros"
-        << none;
-    QTest::newRow("a macro with parameters after a member")
+    QTest::newRow("a macro's value after a member")
         << section("global types", "#define F(x) x\nenum { A F(1) };") << 0
-        << "library.h, line 3: F is a macro with parameters, which the scan does not expand"
+        << "library.h, line 3: \",\" or \"}\" expected after the member A, not \"1\"" << none;
+    QTest::newRow("a macro's call not closed")
+        << constants("#define F(x) x\n#define A F(1,") << 0
+        << "library.h, line 3: 'F(1,' cannot be evaluated: the arguments of F are not closed"
         << none;
+    QTest::newRow("a macro called with too many arguments")
+        << constants("#define F(x) (x)\n#define A F(1, 2)") << 0
+        << "library.h, line 3: 'F(1, 2)' cannot be evaluated: F takes 1 arguments, not 2" << none;
+    QTest::newRow("pasting that gives no token")
+        << constants("#define CAT(a, b) a ## b\n#define A CAT(1, +)") << 0
+        << "library.h, line 3: 'CAT(1, +)' cannot be evaluated: pasting \"1\" and \"+\" gives "
+           "no single token of C"
+        << none;
+    QTest::newRow("\"#\" before no parameter")
+        << constants("#define F(x) # y") << 0
+        << "library.h, line 2: \"#define F(x) # y\": \"#\" is not followed by a parameter of the "
+           "macro"
+        << none;
+    QByteArray chain("#define G0 1\n");
+    for (int i = 1; i <= 24; ++i)
+        chain += QStringLiteral("#define G%1 (G%2 + G%2)\n").arg(i).arg(i - 1).toLatin1();
+    QTest::newRow("a macro that expands beyond the limit")
+        << chain + section("alarms", "enum { A = G24 };") << 0
+        << "library.h, line 27: the value of A cannot be evaluated: the macros expand to more "
+           "than 16777216 tokens"
+        << none;
+    QTest::newRow("arguments that expand beyond the limit")
+        << section("alarms", "#define D(x) x x\nenum { A = D(D(D(D(D(D(D(D(D(D(D(D(D(D(D(D("
+                             "D(D(D(D(D(1))))))))))))))))))))) };")
+        << 0
+        << "library.h, line 3: the value of A cannot be evaluated: the arguments of the macros "
+           "expand to more than 1048576 tokens"
+        << none;
+    QTest::newRow("a header that includes itself")
+        << QByteArray("#include \"library.h\"\n") + constants("#define A 1") << 0
+        << "library.h, line 1: the files include each other more deeply than 200 levels" << none;
+    QTest::newRow("a conditional not closed at the end of the file")
+        << QByteArray("#ifndef LIBRARY_H\n") + constants("#define A 1") << 0
+        << "library.h, line 1: \"#ifndef LIBRARY_H\" is not closed by an #endif at the end of "
+           "the file"
+        << none;
+    QTest::newRow("#else after #else")
+        << QByteArray("#if 1\n#else\n#else\n#endif\n") + constants("#define A 1") << 0
+        << "library.h, line 3: \"#else\" follows the #else of line 2" << none;
+    QTest::newRow("#endif without #if")
+        << constants("#endif") << 0 << "library.h, line 2: \"#endif\" has no #if before it" << none;
+    QTest::newRow("a condition the preprocessor cannot compute")
+        << QByteArray("#if (int)1\n#endif\n") + constants("#define A 1") << 0
+        << "library.h, line 1: the condition \"#if (int)1\" cannot be evaluated: \"1\" after "
+           "the condition"
+        << none;
+    QTest::newRow("#error in a branch C takes")
+        << QByteArray("#if !defined(ENGINE_FAMILY_V)\n#error no engine family\n#endif\n") +
+               constants("#define A 1")
+        << 0 << "library.h, line 2: \"#error no engine family\" stops the C compiler" << none;
     QTest::newRow("block comment open at the end of the file")
         << QByteArray("// scanStart: alarms\n\n/* one\ntwo\n// scanEnd\n") << 0
         << "library.h, line 3: the block comment that begins here is not closed at the end of "
@@ -773,17 +899,22 @@ void HeaderParserTest::linesEndInCrLfOrLfAndReadAsLatin1() {
                                        QStringLiteral("C=3 CONSTANT/~ {~|~} @10")}));
 }
 
-void HeaderParserTest::emptyFileIsToldAndScanned() {
+void HeaderParserTest::fileWithoutSectionIsRefused() {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("global.h"));
     QFile(path).open(QIODevice::WriteOnly);
     RecordingSink sink;
     ScanRows rows;
     int counter = 10000;
-    QVERIFY(HeaderParser(rows, sink).scanSource(path, counter));
-    QCOMPARE(sink.lines, (QStringList{"   Scan file " + path, "      " + path + " is empty",
-                                      "      0 enums and 0 defines scanned"}));
-    QCOMPARE(counter, 10000);
+    QString failure;
+    try {
+        HeaderParser(rows, sink).scanSource(path, counter);
+    } catch (const JobFailure& error) {
+        failure = error.text();
+    }
+    QCOMPARE(failure, QStringLiteral("global.h holds no section of the scan: no line that C "
+                                     "reads begins in its first column with \"// scanStart\""));
+    QCOMPARE(sink.lines, (QStringList{"   Scan file " + path, "      " + path + " is empty"}));
 }
 
 void HeaderParserTest::missingFileIsNotOpened() {

@@ -141,11 +141,19 @@ void HeaderScanTest::anyFailureRollsTheWholeJobBack_data() {
         << "MODE_ON (library.h, line 16) and ALM_OVERSPEED (dataContainer.h, line 68) are both "
            "ALARM with the id 1: the modules could not tell them apart"
         << QStringList();
-    QTest::newRow("conditional inside a scanned section")
-        << QList<HeaderChange>{{dc, "   ENG_NO_FUP,", "#ifdef SIM\n   ENG_NO_FUP,\n#endif"}} << ""
+    QTest::newRow("#error in a branch C takes")
+        << QList<HeaderChange>{{dc, "   ENG_NO_FUP,",
+                                "#ifndef SIM\n#error not built for the simulator\n#endif\n"
+                                "   ENG_NO_FUP,"}}
         << ""
-        << "dataContainer.h, line 31: the conditional \"#ifdef SIM\" lies in a scanned section: "
-           "the scan cannot know which branch the control software is built with"
+        << ""
+        << "dataContainer.h, line 32: \"#error not built for the simulator\" stops the C compiler"
+        << QStringList();
+    QTest::newRow("a header file that holds no section of the scan")
+        << QList<HeaderChange>{{dc, "// scanStart", "// scan start"}} << ""
+        << ""
+        << "dataContainer.h holds no section of the scan: no line that C reads begins in its "
+           "first column with \"// scanStart\""
         << QStringList();
     QTest::newRow("failure after both rebuilds")
         << QList<HeaderChange>{{dc, "ENG_GAIN_I,", "ENG_GAIN_INT,"}} << ""

@@ -1,5 +1,6 @@
 #include "random_headers.h"
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -101,6 +102,37 @@ struct Symbol {
     Value value;
     int binding = 100; // of a macro's value
     bool member = false;
+    bool overridable = false; // a constant's macro no other value names yet
+};
+
+// A macro with parameters: its kind says how a call of it is written and what it gives.
+struct FunctionMacro {
+    enum Kind { Binary, LooseBinary, Paste, Stringize, Pick, Forward } kind;
+    std::string name;
+    std::string op;
+    int precedence = 0;
+    std::string target; // what a Forward macro hands its arguments to
+};
+
+// A switch of the build, defined 0 or 1, or not at all.
+struct Switch {
+    std::string name;
+    bool defined = false;
+    int value = 0;
+};
+
+// A macro written before the macro its value names, which is defined later.
+struct Forward {
+    Symbol symbol;      // usable once the later macro is defined
+    std::string future; // the later macro
+    Value futureValue;
+};
+
+// A name the limits of <stdint.h> and <limits.h> give.
+struct Limit {
+    const char* text;
+    Int128 value;
+    int kind; // 0 int, 1 unsigned int, 2 long, 3 unsigned long
 };
 
 // A macro that brings an operator and its right operand: "#define TIMES_3 * 3".
@@ -200,10 +232,24 @@ public:
         headers.global = file("GLOBAL_H").c_str();
         headers.library = file("LIBRARY_H").c_str();
         headers.dataContainer = file("DATACONTAINER_H").c_str();
+        for (const std::string& name : m_state.arrays)
+            headers.arrays << QString::fromStdString(name);
         return headers;
     }
 
 private:
+    // What text generated so far has defined; a branch C skips gives back what it had.
+    struct State {
+        std::vector<Symbol> symbols;
+        std::vector<OperatorMacro> operatorMacros;
+        std::vector<LooseMacro> looseMacros;
+        std::vector<TagCast> tagCasts;
+        std::vector<FunctionMacro> functionMacros;
+        std::vector<Switch> switches;
+        std::vector<Forward> forwards;
+        std::vector<std::string> arrays;
+    };
+
     // --- values -------------------------------------------------------------------------
 
     Expr expression(int depth, Around around = {}) {
@@ -283,8 +329,8 @@ private:
     }
 
     std::optional<Expr> cast(int depth, Around around) {
-        const TagCast type = !m_tagCasts.empty() && m_random.chance(20)
-                                 ? m_random.pick(m_tagCasts)
+        const TagCast type = !m_state.tagCasts.empty() && m_random.chance(20)
+                                 ? m_random.pick(m_state.tagCasts)
                                  : TagCast(m_random.pick(kCasts));
         std::vector<std::string> tokens{"("};
         std::string words = type.spelling;
@@ -319,9 +365,9 @@ private:
     }
 
     std::optional<Expr> binary(int depth, Around around) {
-        if (!m_operatorMacros.empty() && m_random.chance(15)) {
+        if (!m_state.operatorMacros.empty() && m_random.chance(15)) {
             // a followed by a macro that brings the operator and b
-            const OperatorMacro& m = m_random.pick(m_operatorMacros);
+            const OperatorMacro& m = m_random.pick(m_state.operatorMacros);
             Expr a = operand(m.precedence, depth - 1, {around.left, m.precedence});
             const std::optional<Value> r = computed(m.op, a.value, m.operand.value);
             if (!r || m.precedence < around.right)
@@ -415,12 +461,19 @@ private:
 
     Expr leaf(Around around) {
         const int r = m_random.below(10);
-        if (r == 5 && !m_looseMacros.empty() && !m_operatorMacros.empty()) {
+        if (r == 5 && !m_state.looseMacros.empty() && !m_state.operatorMacros.empty()) {
             if (const std::optional<Expr> split = splitLooseMacro(around))
                 return *split;
         }
-        if (r >= 7 && !m_symbols.empty()) {
-            const Symbol& s = m_symbols[size_t(m_random.below(int(m_symbols.size())))];
+        if (r == 4 && m_limits && m_random.chance(40))
+            return limit();
+        if (r == 4 && !m_state.functionMacros.empty() && m_callDepth < 3) {
+            if (const std::optional<Expr> c = call(around))
+                return *c;
+        }
+        if (r >= 7 && !m_state.symbols.empty()) {
+            Symbol& s = m_state.symbols[size_t(m_random.below(int(m_state.symbols.size())))];
+            s.overridable = false; // its value is read: an override would change it
             const bool whole = s.binding >= around.left && s.binding >= around.right;
             Expr e;
             e.tokens = whole ? std::vector<std::string>{s.name}
@@ -445,8 +498,8 @@ private:
     // A loose macro's name and an operator macro's that binds more tightly: C reads the
     // operator's right operand into the loose macro's right constant.
     std::optional<Expr> splitLooseMacro(Around around) {
-        const LooseMacro& loose = m_random.pick(m_looseMacros);
-        const OperatorMacro& m = m_random.pick(m_operatorMacros);
+        const LooseMacro& loose = m_random.pick(m_state.looseMacros);
+        const OperatorMacro& m = m_random.pick(m_state.operatorMacros);
         if (m.precedence <= loose.precedence)
             return std::nullopt;
         const std::optional<Value> right = computed(m.op, loose.right.value, m.operand.value);
@@ -461,6 +514,269 @@ private:
         e.binding = loose.precedence;
         const bool whole = e.binding >= around.left && e.binding >= around.right;
         return whole ? e : bracketed(e);
+    }
+
+    // --- macros with parameters, limits, switches --------------------------------------
+
+    Expr limit() {
+        static const Limit limits[] = {
+            {"INT8_MIN", -128, 0},
+            {"INT8_MAX", 127, 0},
+            {"UINT8_MAX", 255, 0},
+            {"INT16_MIN", -32768, 0},
+            {"INT16_MAX", 32767, 0},
+            {"UINT16_MAX", 65535, 0},
+            {"INT32_MIN", -(Int128(1) << 31), 0},
+            {"INT32_MAX", (Int128(1) << 31) - 1, 0},
+            {"UINT32_MAX", (Int128(1) << 32) - 1, 1},
+            {"INT64_MIN", -(Int128(1) << 63), 2},
+            {"INT64_MAX", (Int128(1) << 63) - 1, 2},
+            {"UINT64_MAX", (Int128(1) << 64) - 1, 3},
+            {"SIZE_MAX", (Int128(1) << 64) - 1, 3},
+            {"INT_MIN", -(Int128(1) << 31), 0},
+            {"INT_MAX", (Int128(1) << 31) - 1, 0},
+            {"UINT_MAX", (Int128(1) << 32) - 1, 1},
+            {"SHRT_MIN", -32768, 0},
+            {"USHRT_MAX", 65535, 0},
+            {"CHAR_BIT", 8, 0},
+            {"SCHAR_MIN", -128, 0},
+            {"LONG_MAX", (Int128(1) << 63) - 1, 2},
+            {"ULONG_MAX", (Int128(1) << 64) - 1, 3},
+        };
+        static const Kind kinds[] = {Kind::Int, Kind::UnsignedInt, Kind::Long, Kind::UnsignedLong};
+        Expr e;
+        if (m_random.chance(25)) {
+            static const std::pair<const char*, Kind> calls[] = {
+                {"INT8_C", Kind::Int},   {"INT16_C", Kind::Int},
+                {"INT32_C", Kind::Int},  {"UINT32_C", Kind::UnsignedInt},
+                {"INT64_C", Kind::Long}, {"UINT64_C", Kind::UnsignedLong},
+                {"UINT8_C", Kind::Int},  {"INTMAX_C", Kind::Long}};
+            const auto& [name, kind] = m_random.pick(calls);
+            const int v = m_random.below(100);
+            e.tokens = {name, "(", std::to_string(v), ")"};
+            e.value = {v, kind};
+            return e;
+        }
+        const Limit& l = m_random.pick(limits);
+        e.tokens = {l.text};
+        e.value = {l.value, kinds[l.kind]};
+        return e;
+    }
+
+    // A call of a macro with parameters; nothing where its value would not be C's.
+    std::optional<Expr> call(Around around) {
+        const FunctionMacro f = m_random.pick(m_state.functionMacros);
+        ++m_callDepth;
+        struct Depth {
+            int& depth;
+            ~Depth() { --depth; }
+        } depth{m_callDepth};
+        Expr e;
+        switch (f.kind) {
+        case FunctionMacro::Binary:
+        case FunctionMacro::LooseBinary:
+        case FunctionMacro::Forward: {
+            const bool shift = f.op == "<<" || f.op == ">>";
+            const Expr a = expression(1);
+            const Expr b = shift ? literal(m_random.below(8)) : expression(1);
+            const std::optional<Value> r = computed(f.op, a.value, b.value);
+            if (!r)
+                return std::nullopt;
+            e.tokens = {f.name, "("};
+            e.tokens.insert(e.tokens.end(), a.tokens.begin(), a.tokens.end());
+            e.tokens.push_back(",");
+            e.tokens.insert(e.tokens.end(), b.tokens.begin(), b.tokens.end());
+            e.tokens.push_back(")");
+            e.value = *r;
+            e.binding = f.kind == FunctionMacro::LooseBinary ? f.precedence : kPrimary;
+            break;
+        }
+        case FunctionMacro::Paste: {
+            // A constant or a member's name cut in two, pasted together again: not a macro's,
+            // whose value might call this macro, which C does not expand inside its own value.
+            Expr whole = literal(10 + m_random.below(100000));
+            const Symbol* symbol =
+                m_state.symbols.empty()
+                    ? nullptr
+                    : &m_state.symbols[size_t(m_random.below(int(m_state.symbols.size())))];
+            if (symbol && symbol->member && m_random.chance(60)) {
+                whole.tokens = {symbol->name};
+                whole.value = symbol->value;
+                whole.binding = symbol->binding;
+            }
+            const std::string text = whole.tokens.front();
+            const size_t cut = 1 + size_t(m_random.below(int(text.size()) - 1));
+            e.tokens = {f.name, "(", text.substr(0, cut), ",", text.substr(cut), ")"};
+            e.value = whole.value;
+            e.binding = whole.binding;
+            break;
+        }
+        case FunctionMacro::Stringize: {
+            static const char* const words[] = {"alpha", "beta", "x1", "GAMMA", "d_4"};
+            std::string text = m_random.pick(words);
+            e.tokens = {"sizeof", "(", f.name, "(", text};
+            for (int n = m_random.below(3); n > 0; --n) {
+                const std::string word = m_random.pick(words);
+                e.tokens.push_back(word);
+                text += " " + word;
+            }
+            e.tokens.insert(e.tokens.end(), {")", ")"});
+            e.value = {Int128(text.size() + 1), Kind::UnsignedLong};
+            e.binding = kUnary;
+            break;
+        }
+        case FunctionMacro::Pick: {
+            const Expr a = expression(1);
+            e.tokens = {f.name, "("};
+            e.tokens.insert(e.tokens.end(), a.tokens.begin(), a.tokens.end());
+            for (int n = m_random.below(3); n > 0; --n) {
+                const Expr ignored = expression(0);
+                e.tokens.push_back(",");
+                e.tokens.insert(e.tokens.end(), ignored.tokens.begin(), ignored.tokens.end());
+            }
+            e.tokens.push_back(")");
+            e.value = a.value;
+            break;
+        }
+        }
+        const bool whole = e.binding >= around.left && e.binding >= around.right;
+        return whole ? e : bracketed(e);
+    }
+
+    std::string functionMacro() {
+        const BinaryOperator& op = m_random.pick(kOperators);
+        FunctionMacro f{
+            FunctionMacro::Binary, "FN_" + std::to_string(++m_names), op.text, op.precedence, {}};
+        std::string s;
+        switch (m_random.below(7)) {
+        case 0:
+            f.kind = FunctionMacro::LooseBinary;
+            s = "#define " + f.name + "(a, b) (a) " + f.op + " (b)";
+            break;
+        case 1:
+            f.kind = FunctionMacro::Paste;
+            s = "#define " + f.name + "(left, right) left ## right";
+            break;
+        case 2:
+            f.kind = FunctionMacro::Stringize;
+            s = "#define " + f.name + "(x) #x";
+            break;
+        case 3:
+            f.kind = FunctionMacro::Pick;
+            s = "#define " + f.name + "(first, ...) (first)";
+            break;
+        case 4: {
+            std::vector<const FunctionMacro*> binaries;
+            for (const FunctionMacro& m : m_state.functionMacros) {
+                if (m.kind == FunctionMacro::Binary)
+                    binaries.push_back(&m);
+            }
+            if (!binaries.empty()) {
+                const FunctionMacro& target = *m_random.pick(binaries);
+                f = {FunctionMacro::Forward, f.name, target.op, target.precedence, target.name};
+                s = "#define " + f.name + "(...) " + target.name + "(__VA_ARGS__)";
+                break;
+            }
+            [[fallthrough]];
+        }
+        default:
+            s = "#define " + f.name + "(a,b) ((a)" + f.op + "(b))";
+            break;
+        }
+        m_state.functionMacros.push_back(f);
+        return s + newline();
+    }
+
+    // A switch of the build as a #define, 0 or 1.
+    std::string switchMacro() {
+        Switch sw{"FEAT_" + std::to_string(++m_names), true, m_random.below(2)};
+        m_state.switches.push_back(sw);
+        m_state.symbols.push_back({sw.name, {sw.value, Kind::Int}});
+        return "#define " + sw.name + " " + std::to_string(sw.value) + newline();
+    }
+
+    // A condition on a switch, and whether C takes its branch.
+    std::pair<std::string, bool> condition() {
+        if (m_state.switches.empty() || m_random.chance(25))
+            m_state.switches.push_back({"NOT_DEFINED_" + std::to_string(++m_names)});
+        const Switch& sw = m_random.pick(m_state.switches);
+        const bool on = sw.defined && sw.value != 0;
+        switch (m_random.below(5)) {
+        case 0:
+            return {"#ifdef " + sw.name, sw.defined};
+        case 1:
+            return {"#ifndef " + sw.name, !sw.defined};
+        case 2:
+            return {"#if defined(" + sw.name + ") && " + sw.name, on};
+        case 3:
+            return {"# if !" + sw.name, !on};
+        default:
+            return {"#if " + sw.name, on};
+        }
+    }
+
+    // The text that make() writes inside a condition, with an #else branch at times. What a
+    // branch C skips defines is not known after it.
+    std::string switched(const std::function<std::string()>& make) {
+        const auto branch = [&](bool taken) {
+            const State before = m_state;
+            std::string text = make();
+            if (!taken)
+                m_state = before;
+            return text;
+        };
+        const auto [test, taken] = condition();
+        std::string s = test + newline() + branch(taken);
+        if (m_random.chance(30))
+            s += "#else" + newline() + branch(!taken);
+        return s + "#endif" + newline();
+    }
+
+    // A macro whose value names one defined later, which C expands where it is used.
+    std::string forwardMacro() {
+        static const char* const ops[] = {"+", "-", "*", "|"};
+        const std::string op = m_random.pick(ops);
+        const Value future{m_random.below(1000), Kind::Int};
+        const int right = m_random.below(100);
+        const std::optional<Value> value = computed(op, future, {right, Kind::Int});
+        Forward f;
+        f.symbol.name = "FWD_" + std::to_string(++m_names);
+        f.symbol.value = *value;
+        f.future = "FUT_" + std::to_string(++m_names);
+        f.futureValue = future;
+        m_state.forwards.push_back(f);
+        return "#define " + f.symbol.name + " (" + f.future + " " + op + " " +
+               std::to_string(right) + ")" + newline();
+    }
+
+    // The macros forward macros wait for, defined.
+    std::string futures() {
+        std::string s;
+        for (const Forward& f : m_state.forwards) {
+            s += "#define " + f.future + " " + std::to_string(int(f.futureValue.v)) + newline();
+            m_state.symbols.push_back(f.symbol);
+            m_state.symbols.push_back({f.future, f.futureValue});
+        }
+        m_state.forwards.clear();
+        return s;
+    }
+
+    // A constant's macro defined anew after an #undef, as a variant header overrides it.
+    std::string overridden() {
+        std::vector<Symbol*> candidates;
+        for (Symbol& symbol : m_state.symbols) {
+            if (symbol.overridable)
+                candidates.push_back(&symbol);
+        }
+        if (candidates.empty())
+            return switchMacro();
+        Symbol& symbol = *m_random.pick(candidates);
+        const Expr value = literal(m_random.below(100000));
+        symbol.value = value.value;
+        symbol.binding = kPrimary;
+        symbol.overridable = false;
+        return "#undef " + symbol.name + newline() + "#define " + symbol.name + " " +
+               value.tokens.front() + newline();
     }
 
     // The value as an integer constant in a random base with a random suffix.
@@ -604,13 +920,23 @@ private:
                                                  "  #define", "# define", "\t#  define"};
         static const char* const apart[] = {" ", " ", "\t", "\t\t", "  "};
         if (!rowSection) {
-            const int r = m_random.below(10);
+            const int r = m_random.below(13);
             if (r < 2)
                 return operatorMacro();
             if (r < 4)
                 return looseMacro();
             if (r < 5)
                 return memberMacro();
+            if (r < 7)
+                return functionMacro();
+            if (r < 8)
+                return switchMacro();
+        } else {
+            const int r = m_random.below(100);
+            if (r < 8)
+                return switchMacro();
+            if (r < 14)
+                return forwardMacro();
         }
         Expr value = expression(m_random.below(5));
         if (!rowSection && !fitsInt(value.value))
@@ -620,7 +946,7 @@ private:
                         m_random.pick(apart) + written(value.tokens, true);
         if (m_random.chance(20))
             s += " // " + words();
-        m_symbols.push_back({name, value.value, value.binding});
+        m_state.symbols.push_back({name, value.value, value.binding, false, rowSection});
         return s + newline();
     }
 
@@ -630,7 +956,7 @@ private:
         OperatorMacro m{newName(), op.text, op.precedence,
                         literal(1 + m_random.below(shift ? 7 : 100))};
         const std::string s = "#define " + m.name + " " + m.op + " " + m.operand.tokens.front();
-        m_operatorMacros.push_back(std::move(m));
+        m_state.operatorMacros.push_back(std::move(m));
         return s + newline();
     }
 
@@ -643,15 +969,15 @@ private:
             return operatorMacro();
         const std::string s = "#define " + m.name + " " + m.left.tokens.front() + " " + m.op + " " +
                               m.right.tokens.front();
-        m_symbols.push_back({m.name, *value, m.precedence});
-        m_looseMacros.push_back(std::move(m));
+        m_state.symbols.push_back({m.name, *value, m.precedence});
+        m_state.looseMacros.push_back(std::move(m));
         return s + newline();
     }
 
     // A macro of a member's name that gives the member: C reads the name as before.
     std::string memberMacro() {
         std::vector<Symbol*> members;
-        for (Symbol& symbol : m_symbols) {
+        for (Symbol& symbol : m_state.symbols) {
             if (symbol.member)
                 members.push_back(&symbol);
         }
@@ -686,10 +1012,17 @@ private:
         Int128 highestMember = 0;
         std::string before; // the macros of the members whose value a directive splits
         const int members = 1 + m_random.below(12);
+        std::optional<std::pair<std::string, Int128>> arrayBefore; // the next member ends it
         for (int i = 0; i < members; ++i) {
             std::vector<std::string> member{newName()};
             Value value{previous ? *previous + 1 : 0, Kind::Int};
-            if (m_random.chance(4)) {
+            const bool array = !arrayBefore && i + 1 < members && m_random.chance(8);
+            if (arrayBefore) {
+                // The member after an array, some ids on.
+                const int step = 2 + m_random.below(4);
+                member.insert(member.end(), {"=", arrayBefore->first, "+", std::to_string(step)});
+                value = {arrayBefore->second + step, Kind::Int};
+            } else if (m_random.chance(4)) {
                 // C expands the macro before it reads the directive that changes it.
                 const std::string inner = newName();
                 const std::string outer = newName();
@@ -704,21 +1037,53 @@ private:
                                  indentation() + "*");
                 member.push_back(std::to_string(d));
                 value = {a + b * d, Kind::Int};
-            } else if (m_random.chance(40) || value.v > highest(Kind::Int)) {
+            } else if (array || m_random.chance(40) || value.v > highest(Kind::Int)) {
                 Expr e = expression(m_random.below(5));
                 for (int attempt = 0; !fitsInt(e.value) && attempt < 10; ++attempt)
                     e = expression(m_random.below(5));
-                if (!fitsInt(e.value))
+                if (!fitsInt(e.value) || (array && e.value.v > highest(Kind::Int) - 10))
                     e = literal(m_random.below(1000));
                 member.push_back("=");
                 member.insert(member.end(), e.tokens.begin(), e.tokens.end());
                 value = {e.value.v, Kind::Int};
             }
-            if (i + 1 < members || m_random.chance(50))
+            const bool comma = i + 1 < members || m_random.chance(50);
+            if (comma)
                 member.push_back(",");
-            s += gap(last, member.front(), false) + written(member, false);
-            last = member.back();
-            m_symbols.push_back({member.front(), value, kPrimary, true});
+            // A member of a switch's branch, which C may leave out.
+            const bool switchedMember = i > 0 && comma && !array && !arrayBefore &&
+                                        value.v < highest(Kind::Int) && m_random.chance(6);
+            arrayBefore.reset();
+            bool present = true;
+            if (array) {
+                // Its comment, a directive at times, then the member: the comment is its own.
+                s += newline() + indentation() +
+                     (m_random.chance(50) ? "/* " + std::to_string(1 + m_random.below(99)) + "; " +
+                                                words() + " * n */"
+                                          : "// " + std::to_string(1 + m_random.below(99)) +
+                                                ".5; " + words() + " * n") +
+                     newline() + directiveAmongMembers() + indentation();
+                for (size_t t = 0; t < member.size(); ++t)
+                    s += (t > 0 ? " " : "") + member[t];
+                s += newline();
+                last = ";"; // a line end stands before the next token
+                m_state.arrays.push_back(member.front());
+                arrayBefore = {member.front(), value.v};
+            } else if (switchedMember) {
+                const auto [test, taken] = condition();
+                s += newline() + test + newline() + indentation() + written(member, false) +
+                     newline() + "#endif" + newline();
+                last = ";";
+                present = taken;
+            } else {
+                if (last == "," && m_random.chance(8))
+                    s += newline() + directiveAmongMembers();
+                s += gap(last, member.front(), false) + written(member, false);
+                last = member.back();
+            }
+            if (!present)
+                continue;
+            m_state.symbols.push_back({member.front(), value, kPrimary, true});
             previous = value.v;
             lowestMember = i == 0 ? value.v : std::min(lowestMember, value.v);
             highestMember = i == 0 ? value.v : std::max(highestMember, value.v);
@@ -742,9 +1107,43 @@ private:
             int width = packed ? 8 : 32;
             while (width < bits)
                 width *= 2;
-            m_tagCasts.emplace_back("enum " + tag, width, !negative);
+            m_state.tagCasts.emplace_back("enum " + tag, width, !negative);
         }
         return before + s + newline();
+    }
+
+    // A directive between members, or between a member's comment and the member.
+    std::string directiveAmongMembers() {
+        switch (m_random.below(5)) {
+        case 0:
+            return "#define LOCAL_" + std::to_string(++m_names) + " " +
+                   std::to_string(m_random.below(100)) + newline();
+        case 1:
+            return "#ifdef NEVER_DEFINED_" + std::to_string(++m_names) + newline() +
+                   "#error not this build" + newline() + "#endif" + newline();
+        case 2:
+            return "#if 1" + newline() + "#endif" + newline();
+        case 3:
+            return "#undef NEVER_DEFINED_" + std::to_string(++m_names) + newline();
+        default:
+            return "#" + newline();
+        }
+    }
+
+    // Directives outside the sections: macros, switches and overrides that the sections use.
+    std::string outside() {
+        switch (m_random.below(5)) {
+        case 0:
+            return define(false);
+        case 1:
+            return functionMacro();
+        case 2:
+            return switchMacro();
+        case 3:
+            return overridden();
+        default:
+            return futures();
+        }
     }
 
     // Lines that give the scan nothing; conditionals only outside its sections.
@@ -773,33 +1172,52 @@ private:
         }
     }
 
+    std::string section() {
+        const bool constants = m_random.chance(40);
+        std::string s = std::string("// scanStart: ") +
+                        (constants ? "global constants" : m_random.pick(kEnumerationSections)) +
+                        (m_random.chance(10) ? " " : "") + newline();
+        for (int n = 1 + m_random.below(constants ? 8 : 3); n > 0; --n) {
+            s += constants ? define(true) : enumeration();
+            if (!constants && m_random.chance(15))
+                s += define(false);
+            if (m_random.chance(20))
+                s += filler(true);
+        }
+        return s + "// scanEnd" + newline();
+    }
+
     std::string file(const char* guard) {
         std::string s = "/* generated header: " + words() + " */" + newline();
         s += std::string("#ifndef ") + guard + newline() + "#define " + guard + newline();
-        for (int sections = 1 + m_random.below(4); sections > 0; --sections) {
-            for (int n = m_random.below(3); n > 0; --n)
-                s += filler(false);
-            const bool constants = m_random.chance(40);
-            s += std::string("// scanStart: ") +
-                 (constants ? "global constants" : m_random.pick(kEnumerationSections)) +
-                 (m_random.chance(10) ? " " : "") + newline();
-            for (int n = 1 + m_random.below(constants ? 8 : 3); n > 0; --n) {
-                s += constants ? define(true) : enumeration();
-                if (!constants && m_random.chance(15))
-                    s += define(false);
-                if (m_random.chance(20))
-                    s += filler(true);
-            }
-            s += "// scanEnd" + newline();
+        if (std::string_view(guard) == "GLOBAL_H" && m_random.chance(50)) {
+            s += "#include <stdint.h>" + newline() + "#include <limits.h>" + newline();
+            m_limits = true;
         }
-        return s + "#endif" + newline();
+        // One section at least that C reads, whatever the switches.
+        bool read = false;
+        for (int sections = 1 + m_random.below(4); sections > 0 || !read; --sections) {
+            for (int n = m_random.below(3); n > 0; --n)
+                s += m_random.chance(50) ? filler(false) : outside();
+            if (sections > 1 && m_random.chance(25)) {
+                s += switched([&] { return section(); });
+            } else {
+                s += section();
+                read = true;
+            }
+        }
+        // A group of no members, whose markers have the scan number its arrays.
+        if (std::string_view(guard) == "DATACONTAINER_H")
+            s += "// scanStart: global types" + newline() +
+                 "enum { FIRST_GEN_MARK = 2147483600, LAST_GEN_MARK };" + newline() + "// scanEnd" +
+                 newline();
+        return s + futures() + "#endif" + newline();
     }
 
     Random m_random;
-    std::vector<Symbol> m_symbols;
-    std::vector<OperatorMacro> m_operatorMacros;
-    std::vector<LooseMacro> m_looseMacros;
-    std::vector<TagCast> m_tagCasts;
+    State m_state;
+    bool m_limits = false; // <stdint.h> and <limits.h> included
+    int m_callDepth = 0;   // calls of macros in each other's arguments
     int m_names = 0;
 };
 

@@ -66,6 +66,7 @@ private slots:
     void emptyPlantInfoFieldLeavesItsSymbolAndTheCopyGoesOn();
     void softwareInformationFromScanAndApplication();
     void softwareInformationMissing();
+    void applicationFileThatIsNoSRecordFileSaysWhy();
     void dcVersion_data();
     void dcVersion();
 };
@@ -373,6 +374,20 @@ void SpecialSymbolsTest::softwareInformationMissing() {
         (QStringList{"   Write SW-Infos", "      SW-version not found -> check datacontainer.h!",
                      "      SW-developer-number not found -> check datacontainer.h!",
                      "      PXU_application.s19 not found -> Appl-CRC cannot be calculated!"}));
+}
+
+void SpecialSymbolsTest::applicationFileThatIsNoSRecordFileSaysWhy() {
+    DcFixture fixture;
+    const QString file = fixture.samplePlant(QStringLiteral("a.mdb"));
+    QFile application(fixture.path(QStringLiteral("PXU_application.s19")));
+    QVERIFY(application.open(QIODevice::WriteOnly));
+    application.write("Release notes of build 41\r\n");
+    application.close();
+    const Run run = onSymbols(file, [&](SpecialSymbols& s) { s.setSwInfos(fixture.folder()); });
+    QCOMPARE(run.lines.mid(run.lines.size() - 2),
+             (QStringList{"      PXU_application.s19 not found -> Appl-CRC cannot be calculated!",
+                          "         PXU_application.s19: line 1: 'S' expected at column 1, found "
+                          "character 0x52"}));
 }
 
 void SpecialSymbolsTest::dcVersion_data() {

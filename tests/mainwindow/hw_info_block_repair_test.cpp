@@ -5,6 +5,7 @@
 #include "mainwindow/hw_info_block_repair.h"
 #include "mainwindow/hw_info_block_repair_form.h"
 #include "platform/clock/clock_timer.h"
+#include "support/disk_steps.h"
 #include "support/losable_channel.h"
 #include "support/screenshot.h"
 #include "tools_rig.h"
@@ -553,8 +554,9 @@ void HwInfoBlockRepairTest::blockWithoutSerialSkipsTheQuestionAndCanBeSaved() {
     QVERIFY(rig.repair().view().createFileVisible);
     QCOMPARE(rig.repair().view().serial, QStringLiteral("-1"));
 
-    rig.repair().cmdCreateFile_Click();
+    const QStringList steps = diskStepsOf([&] { rig.repair().cmdCreateFile_Click(); });
     const QString saved = QDir(rig.templates()).filePath(QStringLiteral("UploadedHWInfoBlock.bin"));
+    QCOMPARE(steps.mid(steps.size() - 3), lastStepsOfWritingWhole(saved));
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), rig.storedBlock(3));

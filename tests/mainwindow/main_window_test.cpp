@@ -6,7 +6,9 @@
 #include "core/program_info.h"
 #include "dc_fixture.h"
 #include "dcbuilder/dc_builder.h"
+#include "dcbuilder/dc_builder_form.h"
 #include "dcbuilder/dc_reconstruction.h"
+#include "dcbuilder/dc_reconstruction_form.h"
 #include "dcbuilder/dc_tools.h"
 #include "dcdatabase/edit_dc.h"
 #include "dcdatabase/edit_dc_form.h"
@@ -20,6 +22,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -54,6 +59,8 @@ private slots:
     void startApplicationLocksWithAbortStartBootloaderWithout_data();
     void startApplicationLocksWithAbortStartBootloaderWithout();
     void viewMenuShowsTheCanOpenPanelUntilShutDown();
+    void windowsOpenWhollyOnASmallScreen_data();
+    void windowsOpenWhollyOnASmallScreen();
 };
 
 void MainWindowTest::addMessageSplitsAtCarriageReturns_data() {
@@ -427,6 +434,69 @@ void MainWindowTest::viewMenuShowsTheCanOpenPanelUntilShutDown() {
     program.window.mnuExit_Click();
     QVERIFY(!master);
     QVERIFY(!panel);
+}
+
+using OpenWindow = std::function<QWidget*(Program&, Workspace&)>;
+Q_DECLARE_METATYPE(OpenWindow)
+
+void MainWindowTest::windowsOpenWhollyOnASmallScreen_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<OpenWindow>("open");
+    const OpenWindow main = [](Program& p, Workspace&) -> QWidget* { return p.window.form(); };
+    const OpenWindow builder = [](Program& p, Workspace& w) -> QWidget* {
+        w.copyFile(QStringLiteral(PXU_SAMPLE_PLANT_DB),
+                   QStringLiteral("DORN Update Tool-PXU-DC-001.mdb"));
+        p.window.mnuBuildDC_Click();
+        return frmDcBuilder().form();
+    };
+    const OpenWindow reconstruction = [](Program& p, Workspace&) -> QWidget* {
+        p.window.mnuReconstructDC_Click();
+        return frmDcReconstruction().form();
+    };
+    const OpenWindow panel = [](Program& p, Workspace&) -> QWidget* {
+        p.window.form()->mnuShowCanOpen->trigger();
+        return frmCANopen().form();
+    };
+    QTest::newRow("guided updater") << QStringList{"/noCan"} << main;
+    QTest::newRow("full loader") << QStringList{"/PXU", "/debug"} << main;
+    QTest::newRow("builder") << QStringList{"/PXU", "/noCan"} << builder;
+    QTest::newRow("reconstruction") << QStringList{"/PXU", "/noCan"} << reconstruction;
+    QTest::newRow("CANopen panel") << QStringList{"/PXU", "/debug", "/noCan"} << panel;
+}
+
+// The screen of the tests is 800 pixels wide, narrower than the full loader and the builder
+// need: they open on it whole, and every button is there or scrolls into view.
+void MainWindowTest::windowsOpenWhollyOnASmallScreen() {
+    QFETCH(QStringList, arguments);
+    QFETCH(OpenWindow, open);
+    ScriptedDialogs dialogs;
+    Workspace workspace;
+    Program program(workspace, arguments);
+    QVERIFY(program.start());
+
+    QWidget* window = open(program, workspace);
+    QVERIFY(window && window->isVisible());
+    const QRect room = window->screen()->availableGeometry();
+    QCOMPARE(room.width(), 800);
+    const QRect placed = window->frameGeometry();
+    QVERIFY2(room.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                   .arg(placed.x())
+                                                   .arg(placed.y())
+                                                   .arg(placed.width())
+                                                   .arg(placed.height())));
+    const QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+    QVERIFY(!buttons.isEmpty());
+    for (QPushButton* button : buttons) {
+        if (!button->isVisibleTo(window))
+            continue;
+        for (QWidget* w = button->parentWidget(); w && w != window; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w->parentWidget()))
+                area->ensureWidgetVisible(button, 0, 0);
+        }
+        const QRect at(button->mapTo(window, QPoint()), button->size());
+        QVERIFY2(window->rect().contains(at), qPrintable(button->text()));
+    }
+    program.window.mnuExit_Click();
 }
 
 QTEST_MAIN(MainWindowTest)

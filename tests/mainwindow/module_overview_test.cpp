@@ -86,6 +86,7 @@ private slots:
     void mBusRestartsTheSpareBeforeTheCylinders();
     void mBusWithTheSpareInItsBootloaderWarns();
     void unreadableModuleIsLoggedAndLeftEmpty();
+    void unreadableReferenceBlamesNoOtherModule();
     void lostChannelStopsTheOverview_data();
     void lostChannelStopsTheOverview();
     void shutDownUnloadsTheWindows();
@@ -422,6 +423,31 @@ void ModuleOverviewTest::unreadableModuleIsLoggedAndLeftEmpty() {
              QStringLiteral("not equal on PXU 7 (reference PXU 2)"));
     for (int m : {2, 3, 7})
         QCOMPARE(rig.state(m), int(moduleApplicationRunning));
+}
+
+// The reference read nothing: every other module differs from its empty values, but the
+// fault is the reference's.
+void ModuleOverviewTest::unreadableReferenceBlamesNoOtherModule() {
+    ToolsRig rig;
+    QVERIFY(rig.connect({2, 3, 7}));
+    bool silenced = false;
+    rig.bus.modules.addListener([&](const can::CanFrame& f) {
+        if (f.id == 0x600 + 0x72 && !silenced) {
+            silenced = true;
+            rig.module(2).faults().silent = true;
+        }
+    });
+    rig.bus.dialogs.whileShown([] {});
+    rig.bus.dialogs.whileShown([&] { rig.module(2).faults().silent = false; });
+    rig.window.cmdModuleState_Click();
+
+    QVERIFY(silenced);
+    ModuleOverview& overview = frmModuleOverview();
+    QVERIFY(overview.loaded());
+    QCOMPARE(overview.referenceModule(), 2);
+    const QStringList lines = rig.window.messages().lines();
+    QVERIFY(lines.contains(QStringLiteral("   PXU 2: nothing read, every value not equal")));
+    QCOMPARE(lines.filter(QStringLiteral("not equal on PXU")), QStringList());
 }
 
 void ModuleOverviewTest::lostChannelStopsTheOverview_data() {

@@ -88,8 +88,8 @@ void ScreensTest::fullLoader() {
     form->resize(1280, 800);
     QVERIFY(!saveScreenshot(*form, QStringLiteral("main_window_full_loader")).isEmpty());
     // Every control within the window at this size: nothing needs scrolling.
-    QVERIFY(form->minimumSizeHint().width() <= 1280);
-    QVERIFY(form->minimumSizeHint().height() <= 800);
+    QVERIFY(form->loader()->minimumSizeHint().width() <= 1280);
+    QVERIFY(form->loader()->minimumSizeHint().height() <= 800);
 }
 
 void ScreensTest::messageListScrollBarFollowsTheList() {

@@ -1,30 +1,24 @@
 // Constant expressions against the values and types the build's C compiler gives them.
-#include "platform/script/c_expression.h"
+#include "platform/creader/c_expression.h"
 
 #include <QtTest>
 #include <list>
 #include <map>
 #include <memory>
 
-using namespace pxu::script;
+using namespace pxu::creader;
 
 namespace {
 
 // Macros and members given as text, and the names asked for in vain.
 class Names : public CNames {
 public:
-    void define(const std::string& name, const std::string& value, bool parameters = false) {
-        auto& macro = m_macros[name];
-        macro = std::make_unique<CMacro>(std::string_view(m_texts.emplace_back(value)));
-        macro->hasParameters = parameters;
-        made(*macro);
+    void define(const std::string& name, const std::string& value,
+                std::optional<std::vector<std::string>> parameters = std::nullopt) {
+        CNames::define(name, std::make_unique<CMacro>(value, std::move(parameters)), {});
     }
     void add(const std::string& name, CInt value) { m_constants[name] = value; }
 
-    const CMacro* macro(std::string_view name) const override {
-        const auto it = m_macros.find(std::string(name));
-        return it == m_macros.end() ? nullptr : it->second.get();
-    }
     const CInt* constant(std::string_view name) const override {
         const auto it = m_constants.find(std::string(name));
         return it == m_constants.end() ? nullptr : &it->second;
@@ -36,8 +30,6 @@ public:
     QStringList unknowns;
 
 private:
-    std::list<std::string> m_texts;
-    std::map<std::string, std::unique_ptr<CMacro>> m_macros;
     std::map<std::string, CInt> m_constants;
 };
 
@@ -58,7 +50,8 @@ Outcome evaluate(const QString& expression) {
     names.define("PONG", "PING");
     names.define("U16", "unsigned short");
     names.define("EMPTY", "");
-    names.define("MAX", "((a) > (b) ? (a) : (b))", true);
+    names.define("MAX", "((a) > (b) ? (a) : (b))", std::vector<std::string>{"a", "b"});
+    names.define("STR", "#x", std::vector<std::string>{"x"});
     names.define("TWICE_0", "1");
     for (int i = 1; i <= 40; ++i)
         names.define("TWICE_" + std::to_string(i),
@@ -181,6 +174,10 @@ void CExpressionTest::valuesAreThoseOfC_data() {
     row("a macro's type", "MASK", "unsigned int 65535");
     row("a macro naming a type", "(U16)-1", "int 65535");
     row("an empty macro", "EMPTY 5", "int 5");
+    row("a macro with parameters", "MAX(1, MAX(SUM, 2)) * 2", "int 6");
+    row("size of a string", "sizeof(\"ab\\n\") + sizeof \"a\" \"b\"", "unsigned long 7");
+    row("size of a wide string", "sizeof(L\"ab\")", "unsigned long 12");
+    row("size of a macro's argument made a string", "sizeof(STR(a + b))", "unsigned long 6");
 }
 
 void CExpressionTest::valuesAreThoseOfC() {
@@ -235,9 +232,11 @@ void CExpressionTest::whatCDoesNotEvaluateFails_data() {
     row("comma operator", "(1, 2)", "C allows no comma operator in a constant expression");
     row("increment", "++1", "C allows no \"++\" in a constant expression");
     row("size of an expression", "sizeof(1 + 2)",
-        "the scan evaluates sizeof of an integer type only");
-    row("size of a member", "sizeof(MEMBER)", "the scan evaluates sizeof of an integer type only");
-    row("size without brackets", "sizeof 1", "the scan evaluates sizeof of an integer type only");
+        "the scan evaluates sizeof of an integer type or a string only");
+    row("size of a member", "sizeof(MEMBER)",
+        "the scan evaluates sizeof of an integer type or a string only");
+    row("size without brackets", "sizeof 1",
+        "the scan evaluates sizeof of an integer type or a string only");
     row("alignment", "_Alignof(int)", "the scan does not evaluate _Alignof");
     row("a keyword", "int", "\"int\" where an operand is expected");
     row("cast to no integer type", "(unsigned float)1", "\")\" expected, not \"float\"");
@@ -249,9 +248,10 @@ void CExpressionTest::whatCDoesNotEvaluateFails_data() {
     row("unclosed bracket", "(1 + 2", "\")\" expected, not the end");
     row("missing operand", "1 +", "the end where an operand is expected");
     row("missing colon", "1 ? 2", "\":\" expected, not the end");
-    row("macro with parameters", "MAX(1, 2)",
-        "MAX is a macro with parameters, which the scan does not expand");
-    row("macros that grow without end", "TWICE_40", "the macros expand to more than 65536 tokens");
+    row("a macro's call not closed", "MAX(1, 2", "the arguments of MAX are not closed");
+    row("a macro's call with too few arguments", "MAX(1)", "MAX takes 2 arguments, not 1");
+    row("macros that grow without end", "TWICE_40",
+        "the macros expand to more than 16777216 tokens");
     row("nested too deeply",
         "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
         "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("

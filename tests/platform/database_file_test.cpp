@@ -68,6 +68,7 @@ private slots:
     void committedWriteAheadLogMovesWithTheFile();
     void fileAnotherProgramWritesIsToldSoAfterAShortWait_data();
     void fileAnotherProgramWritesIsToldSoAfterAShortWait();
+    void writerThatEndsWhileRecoveryWaitsIsNoFailure();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -198,6 +199,22 @@ void DatabaseFileTest::fileAnotherProgramWritesIsToldSoAfterAShortWait() {
     // A short wait for the other program's commit, in program time: the window is not held.
     const qint64 waited = time.nowMs() - start;
     QVERIFY2(waited > 0 && waited <= 300, qPrintable(QString::number(waited)));
+}
+
+void DatabaseFileTest::writerThatEndsWhileRecoveryWaitsIsNoFailure() {
+    // Its journal is there when the recovery looks, and gone with the transaction that the
+    // other program ends while the recovery waits for the file.
+    const QString file = path(QStringLiteral("plant.mdb"));
+    makeDatabase(file, 1);
+    test::VirtualTime time;
+    std::optional<OtherWriter> other;
+    other.emplace(file, QStringLiteral("UPDATE t SET v = 2"), OtherWriter::Stage::changing);
+    time.callAfter(30'000, [&other] { other.reset(); });
+
+    QCOMPARE(recoverInPlace(file).value_or(QStringLiteral("<recovered>")),
+             QStringLiteral("<recovered>"));
+    QCOMPARE(holds(file), QStringLiteral("1"));
+    QCOMPARE(companions(file), QStringList());
 }
 
 QTEST_GUILESS_MAIN(DatabaseFileTest)

@@ -104,6 +104,17 @@ void SdoClientTest::downloadFollowsProtocol_data() {
         SdoOutcome::Failed, SdoAbort::ToggleBit);
     row("late answer to another object is passed over", SdoMode::Normal, 2,
         {"c 2b 50 1f 01 01 02", "s 60 51 1f 01", "s 60 50 1f 01"}, SdoOutcome::Done);
+    // Until the server answers the request, what names another object is about an earlier
+    // transfer: its late answer or abort, or a server's answer to its frames still queued.
+    row("late abort of another object is passed over", SdoMode::Normal, 2,
+        {"c 2b 50 1f 01 01 02", "s 80 51 1f 01 00 00 02 06", "s 60 50 1f 01"}, SdoOutcome::Done);
+    row("late upload answer of another object is passed over", SdoMode::Normal, 2,
+        {"c 2b 50 1f 01 01 02", "s 43 18 10 01 a5 00 00 00", "s 20", "s 60 50 1f 01"},
+        SdoOutcome::Done);
+    row("late answers before a block download's are passed over", SdoMode::Block, 4,
+        {"c c2 50 1f 01 04", "s 80 00 00 00 01 00 04 05", "s 60 51 1f 01", "s a0 50 1f 01 7f",
+         "c 81 01 02 03 04", "s a2 01 7f", "c cd", "s a1"},
+        SdoOutcome::Done);
     row("server aborts", SdoMode::Normal, 10, {"c 21 50 1f 01 0a", "s 80 50 1f 01 22 00 00 08"},
         SdoOutcome::Aborted, SdoAbort::NotStoredDeviceState);
     row("wrong command answers the request", SdoMode::Normal, 4,
@@ -168,6 +179,14 @@ void SdoClientTest::uploadFollowsProtocol_data() {
     row("segmented 10 bytes", SdoMode::Normal,
         {"c 40 50 1f 01", "s 41 50 1f 01 0a", "c 60", "s 00 01 02 03 04 05 06 07", "c 70",
          "s 19 08 09 0a"},
+        SdoOutcome::Done, SdoAbort::None, 10);
+    row("late answers of other objects are passed over", SdoMode::Normal,
+        {"c 40 50 1f 01", "s 60 51 1f 01", "s 80 ff 2f 01 00 00 02 06", "s 20",
+         "s 47 50 1f 01 01 02 03"},
+        SdoOutcome::Done, SdoAbort::None, 3);
+    row("late answers before a block upload's are passed over", SdoMode::Block,
+        {"c a0 50 1f 01 7f", "s 60 51 1f 01", "s 80 51 1f 01 00 00 02 06", "s c2 50 1f 01 0a",
+         "c a3", "s 01 01 02 03 04 05 06 07", "s 82 08 09 0a", "c a2 02 7f", "s d1", "c a1"},
         SdoOutcome::Done, SdoAbort::None, 10);
     row("segmented size beyond the cap", SdoMode::Normal,
         {"c 40 50 1f 01", "s 41 50 1f 01 01 00 10 00", "c 80 50 1f 01 05 00 04 05"},
@@ -272,15 +291,18 @@ void SdoClientTest::nextTransferWaitsForTheFramesOfAnAbortedOne() {
     QCOMPARE(m_client->outcome(), SdoOutcome::Aborted);
     const qint64 subBlockLeavesUs = 10'000 + 127 * kFrameUs20;
 
-    // The request waits behind the rest of the aborted sub-block, for an upload and for
-    // a segmented download alike; its answer shows that the queue has left.
+    // The request waits behind the rest of the aborted sub-block and as many answers of the
+    // server to those segments, for an upload and for a segmented download alike; its answer
+    // shows that the queue has left.
+    const qint64 leftOverUs = subBlockLeavesUs - 45'000;
     m_client->startUpload(kNode, kObject, SdoMode::Normal, 46'000);
-    QCOMPARE(m_client->deadlineUs(), subBlockLeavesUs + kFrameUs20 + 200'000);
+    QCOMPARE(m_client->deadlineUs(), subBlockLeavesUs + leftOverUs + kFrameUs20 + 200'000);
     m_client->receive(answer("41 50 1f 01 0a"), 900'000);
     QCOMPARE(m_client->deadlineUs(), 900'000 + kFrameUs20 + 200'000);
+    // The request of the upload given up may still draw its answer.
     m_client->cancel();
     m_client->startDownload(kNode, kObject, counting(10), SdoMode::Normal, 901'000);
-    QCOMPARE(m_client->deadlineUs(), 900'000 + 2 * kFrameUs20 + 200'000);
+    QCOMPARE(m_client->deadlineUs(), 900'000 + 3 * kFrameUs20 + 200'000);
 }
 
 QTEST_GUILESS_MAIN(SdoClientTest)

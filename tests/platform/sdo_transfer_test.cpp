@@ -32,6 +32,9 @@ QByteArray infoBlockFor(const QByteArray& image) {
 
 enum class Flags { None, Normal, Block };
 
+// How an earlier transfer failed while the module still had frames about it to send.
+enum class Earlier { lateAnswer, lateAbort, abortedInSubBlock };
+
 // Data for an object of the given size, written or stored so that the module takes it.
 struct Object {
     quint8 node;
@@ -89,6 +92,7 @@ public:
 } // namespace
 
 Q_DECLARE_METATYPE(Flags)
+Q_DECLARE_METATYPE(Earlier)
 
 class SdoTransferTest : public QObject {
     Q_OBJECT
@@ -111,6 +115,8 @@ private slots:
     void blockDownloadAnsweredMidSubBlockGoesOnFromTheGap();
     void transferWaitsForFramesQueuedBeforeIt();
     void abortOfModuleIsNamed();
+    void framesAboutAnEarlierTransferDoNotEndTheNext_data();
+    void framesAboutAnEarlierTransferDoNotEndTheNext();
     void frameOfOtherNodeDuringTransferGoesToQueue();
 };
 
@@ -467,6 +473,62 @@ void SdoTransferTest::abortOfModuleIsNamed() {
     QCOMPARE(rig.can.lastErrorText(),
              QStringLiteral("download to node 114 object 0x1f50 sub-index 4: aborted by the node, "
                             "0x06040047 (general internal incompatibility in the device)"));
+}
+
+void SdoTransferTest::framesAboutAnEarlierTransferDoNotEndTheNext_data() {
+    QTest::addColumn<Earlier>("earlier");
+    QTest::addColumn<int>("bitRate");
+    QTest::newRow("late answer to a read that timed out") << Earlier::lateAnswer << 125;
+    QTest::newRow("late abort of a read that timed out") << Earlier::lateAbort << 125;
+    // The module takes each segment still queued behind the one it failed as a request of
+    // its own, and answers it.
+    QTest::newRow("block download aborted in a sub-block, 20 kbit/s")
+        << Earlier::abortedInSubBlock << 20;
+    QTest::newRow("block download aborted in a sub-block, 125 kbit/s")
+        << Earlier::abortedInSubBlock << 125;
+}
+
+void SdoTransferTest::framesAboutAnEarlierTransferDoNotEndTheNext() {
+    QFETCH(Earlier, earlier);
+    QFETCH(int, bitRate);
+    CanRig rig(sim::BusKind::SBus, bitRate);
+    sim::Module& module = rig.modules.module(kModule);
+    module.setMode(sim::Mode::Bootloader);
+    QVERIFY(rig.open(bitRate));
+    const QByteArray image = pattern(8192);
+    QCOMPARE(
+        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
+        1);
+    QByteArray data;
+    qint32 size = 0;
+    switch (earlier) {
+    case Earlier::lateAnswer:
+    case Earlier::lateAbort:
+        module.faults().slowAnswerUs = 250'000;
+        QCOMPARE(rig.can.readSdo(kBootloader, earlier == Earlier::lateAnswer ? 0x1018 : 0x2FFF, 1,
+                                 data, size, true, false),
+                 result::kGeneralError);
+        QCOMPARE(rig.can.lastSdoOutcome(), SdoOutcome::TimedOut);
+        module.faults().slowAnswerUs = 0;
+        break;
+    case Earlier::abortedInSubBlock:
+        module.faults().failingBlockSegment = 5;
+        QCOMPARE(rig.can.writeSdo(kBootloader, kProgramData, kDataContainer, image, false, true),
+                 result::kGeneralError);
+        QCOMPARE(rig.can.lastAbortCode(), SdoAbort::Hardware);
+        module.faults().failingBlockSegment = 0;
+        break;
+    }
+
+    // At once, transfers of other objects: each ends with its own answer.
+    qint32 r = rig.can.writeSdo(kBootloader, 0x1017, 0, QByteArray("\xE8\x03", 2), true, false);
+    QVERIFY2(r == result::kSuccess, qPrintable(rig.can.lastErrorText()));
+    r = rig.can.readSdo(kBootloader, 0x1017, 0, data, size, true, false);
+    QVERIFY2(r == result::kSuccess, qPrintable(rig.can.lastErrorText()));
+    QCOMPARE(data, QByteArray("\xE8\x03", 2));
+    r = rig.can.readSdo(kBootloader, kInfoBlock, kDataContainer, data, size, true, false);
+    QVERIFY2(r == result::kSuccess, qPrintable(rig.can.lastErrorText()));
+    QCOMPARE(data, infoBlockFor(image));
 }
 
 void SdoTransferTest::frameOfOtherNodeDuringTransferGoesToQueue() {

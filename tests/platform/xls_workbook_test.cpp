@@ -94,6 +94,8 @@ private slots:
     void sheetsInOneAnotherAreRefusedHavingReadEachRecordOnce_data();
     void sheetsInOneAnotherAreRefusedHavingReadEachRecordOnce();
     void workbookOfMoreCellsThanItMayHoldIsRefused();
+    void listsLongerThanAWorkbooksAreRefused_data();
+    void listsLongerThanAWorkbooksAreRefused();
     void olderFormatsAreToldAsOlderAlsoWithoutACompoundFile_data();
     void olderFormatsAreToldAsOlderAlsoWithoutACompoundFile();
     void refusesWorkbooksItCannotRead_data();
@@ -451,6 +453,40 @@ void XlsWorkbookTest::workbookOfMoreCellsThanItMayHoldIsRefused() {
     QCOMPARE(scan.problem(),
              QStringLiteral("its sheets hold more than %1 cells").arg(kMaxWorkbookCells));
     QVERIFY(scan.cellsRead() <= kMaxWorkbookCells + 256); // stopped within a row
+}
+
+void XlsWorkbookTest::listsLongerThanAWorkbooksAreRefused_data() {
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("problem");
+
+    const QByteArray bof =
+        biffRecord(0x0809, biffWords({0x0600, 0x0005}, 2) + QByteArray(12, '\0'));
+    const QByteArray eof = biffRecord(0x000A, {});
+    // Three bytes of the stream an empty text each, a text taking some dozen bytes.
+    const quint32 texts = quint32(kMaxWorkbookCells) + 1;
+    const QByteArray emptyTexts = QByteArray(3 * 2700, '\0');
+    QByteArray list = biffRecord(0x00FC, biffWords({texts, texts}, 4) + emptyTexts);
+    for (quint32 n = 2700; n < texts; n += 2700)
+        list += biffRecord(0x003C, emptyTexts);
+    QTest::newRow("more shared texts than cells a workbook may hold")
+        << bof + list + eof
+        << QStringLiteral("its list of texts holds more than %1 texts").arg(kMaxWorkbookCells);
+    // Chart sheets, of which only the entries are read.
+    const QByteArray chart =
+        biffRecord(0x0085, QByteArray(4, '\0') + QByteArray("\0\2\1\0", 4) + 'c');
+    QTest::newRow("more sheets than a workbook may list")
+        << bof + chart.repeated(int(kMaxWorkbookSheets) + 1) + eof
+        << QStringLiteral("it lists more than %1 sheets").arg(kMaxWorkbookSheets);
+}
+
+void XlsWorkbookTest::listsLongerThanAWorkbooksAreRefused() {
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, problem);
+
+    BiffCellScan scan;
+    QCOMPARE(scan.read(stream), BiffCellScan::Result::Damaged);
+    QCOMPARE(scan.problem(), problem);
+    QVERIFY(scan.sheets().isEmpty());
 }
 
 void XlsWorkbookTest::olderFormatsAreToldAsOlderAlsoWithoutACompoundFile_data() {

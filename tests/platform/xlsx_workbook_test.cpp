@@ -27,6 +27,8 @@ private slots:
     void dateCellsReadAsTheNumberOtherWritersStore_data();
     void dateCellsReadAsTheNumberOtherWritersStore();
     void sheetOfMoreCellsThanItMayHoldIsRefused();
+    void packageThatWouldFillTheMemoryIsRefused_data();
+    void packageThatWouldFillTheMemoryIsRefused();
     void refusesFilesThatAreNoReadableWorkbook_data();
     void refusesFilesThatAreNoReadableWorkbook();
     void cellReferencesCountColumnsPastZ_data();
@@ -373,6 +375,18 @@ void XlsxWorkbookTest::dateCellsReadAsTheNumberOtherWritersStore_data() {
     row("last day before the day that never was", "", "1900-02-28", "59");
     row("first day after it", "", "1900-03-01", "61");
     row("day before the first stays text", "", "1899-12-31", "1899-12-31");
+    // The day the 1900 system counts though it never was.
+    row("day that never was", "", "1900-02-29", "60");
+    row("day that never was, with a time", "", "1900-02-29T12:00:00Z", "60.5");
+    row("day that never was from 1904 stays text", "date1904=\"1\"", "1900-02-29", "1900-02-29");
+    // Years as ISO 8601 widens them, as writers of years before 0 or after 9999 do.
+    row("year 0 stays text", "", "0000-01-01", "0000-01-01");
+    row("year before 0 stays text", "", "-000001-01-01T00:00:00.000Z",
+        "-000001-01-01T00:00:00.000Z");
+    row("widened year", "", "+002024-03-15T10:30:00Z", "45366.4375");
+    row("last day", "", "9999-12-31", "2958465");
+    row("day after the last stays text", "", "+010000-01-01T00:00:00.000Z",
+        "+010000-01-01T00:00:00.000Z");
     row("from 1904", "date1904=\"1\"", "2024-03-15T10:30:00.000Z", "43904.4375");
     row("from 1904, said as true", "date1904=\"true\"", "2024-03-15", "43904");
     row("first day from 1904", "date1904=\"1\"", "1904-01-01", "0");
@@ -426,6 +440,58 @@ void XlsxWorkbookTest::sheetOfMoreCellsThanItMayHoldIsRefused() {
     QVERIFY(!readWorksheet(xml, {strings, DateSystem::From1900, 2}, smaller, &error));
     QCOMPARE(error, QStringLiteral("line 1: the workbook's sheets hold more than %1 cells")
                         .arg(kMaxWorkbookCells));
+}
+
+void XlsxWorkbookTest::packageThatWouldFillTheMemoryIsRefused_data() {
+    QTest::addColumn<QByteArray>("workbook"); // the workbook part, or empty
+    QTest::addColumn<QByteArray>("sharedStrings");
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QString>("error"); // "%1" is the file's path
+
+    const QByteArray head = "<workbook xmlns:r=\"http://schemas.openxmlformats.org/"
+                            "officeDocument/2006/relationships\"><sheets>";
+    const QByteArray sheetEntry = "<sheet name=\"s\" r:id=\"rId1\"/>";
+    const QByteArray tail = "</sheets></workbook>";
+    const QByteArray cell = "<worksheet><sheetData><row><c t=\"s\"><v>0</v></c></row></sheetData>"
+                            "</worksheet>";
+    // Each part a few kilobytes packed: what they unpack to counts, in all parts together.
+    const QByteArray megabyte = "<worksheet>" + QByteArray(1 << 20, ' ') + "</worksheet>";
+    QTest::newRow("a part of one megabyte read for each of 300 sheets")
+        << head + sheetEntry.repeated(300) + tail << QByteArray("<sst/>") << megabyte
+        << "\"%1\" is damaged: xl/worksheets/sheet1.xml: the workbook's parts unpack to more "
+           "than 256 MB";
+    QTest::newRow("more sheets than a workbook may list")
+        << head + sheetEntry.repeated(int(kMaxWorkbookSheets) + 1) + tail << QByteArray("<sst/>")
+        << QByteArray("<worksheet/>")
+        << "\"%1\" is damaged: xl/workbook.xml, line 1: the workbook lists more than " +
+               QString::number(kMaxWorkbookSheets) + " sheets";
+    // Five bytes of the part an empty text each, a text taking some dozen bytes.
+    QTest::newRow("more shared strings than cells a workbook may hold")
+        << QByteArray()
+        << "<sst>" + QByteArray("<si/>").repeated(int(kMaxWorkbookCells) + 1) + "</sst>" << cell
+        << "\"%1\" is damaged: xl/sharedStrings.xml, line 1: the workbook holds more than " +
+               QString::number(kMaxWorkbookCells) + " shared strings";
+}
+
+void XlsxWorkbookTest::packageThatWouldFillTheMemoryIsRefused() {
+    QFETCH(QByteArray, workbook);
+    QFETCH(QByteArray, sharedStrings);
+    QFETCH(QByteArray, sheet);
+    QFETCH(QString, error);
+
+    WorkbookWriter writer;
+    writer.addSheet(QStringLiteral("s"));
+    if (!workbook.isEmpty())
+        writer.setPart(QStringLiteral("xl/workbook.xml"), workbook);
+    writer.setPart(QStringLiteral("xl/sharedStrings.xml"), sharedStrings);
+    writer.setPart(QStringLiteral("xl/worksheets/sheet1.xml"), sheet);
+    const QString path = save(writer, QStringLiteral("hostile.xlsx"));
+    QVERIFY(QFileInfo(path).size() < 1 << 20);
+
+    Workbook opened;
+    QVERIFY(!opened.open(path));
+    QCOMPARE(opened.lastError(), error.arg(path));
+    QVERIFY(opened.sheetNames().isEmpty());
 }
 
 void XlsxWorkbookTest::refusesFilesThatAreNoReadableWorkbook_data() {
@@ -504,7 +570,8 @@ void XlsxWorkbookTest::refusesFilesThatAreNoReadableWorkbook_data() {
                     "</sheetData></worksheet>")
         << "\"%1\" is damaged: xl/worksheets/sheet1.xml, line 1: cell A1 holds \"1,5\", which is "
            "no number";
-    for (const char* date : {"2024-02-30", "2024-03-15T25:00", "15.03.2024", "1030", "10:30Z+"})
+    for (const char* date : {"2024-02-30", "2024-03-15T25:00", "15.03.2024", "1030", "10:30Z+",
+                             "1901-02-29", "-0001-02-30", "+20240315", "+24-03-15"})
         QTest::newRow(qPrintable(QStringLiteral("date that is none: ") + date))
             << "list.xlsx"
             << withPart("xl/worksheets/sheet1.xml",

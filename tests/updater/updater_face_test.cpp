@@ -4,6 +4,7 @@
 #include "core/message_list_view.h"
 #include "core/program_info.h"
 #include "face_rig.h"
+#include "support/disk_steps.h"
 #include "support/newest_line.h"
 #include "support/recording_desktop.h"
 #include "support/scripted_dialogs.h"
@@ -258,8 +259,12 @@ void UpdaterFaceTest::reportIsWrittenOncePerRun() {
     QCOMPARE(rig.readReport(), QString()); // nothing to report yet
     QCOMPARE(rig.face.reportFile(), QString());
     rig.face.m_reportLines[0] = QStringLiteral("first run");
-    rig.face.writeReport();
+    const QStringList steps = diskStepsOf([&] { rig.face.writeReport(); });
     const QString once = rig.readReport();
+    // On the disk, under its name: a power loss does not take it back.
+    const QString report =
+        QDir(programFolder()).filePath(QStringLiteral("DORN Update Tool Report.txt"));
+    QCOMPARE(steps.mid(steps.size() - 3), lastStepsOfWritingWhole(report));
     rig.face.m_reportLines[0] = QStringLiteral("again");
     rig.face.writeReport();
     QCOMPARE(rig.readReport(), once);

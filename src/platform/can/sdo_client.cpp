@@ -43,6 +43,11 @@ void SdoClient::queueLeft() {
 SdoClient::State SdoClient::finish(SdoOutcome outcome, SdoAbort code) {
     m_outcome = outcome;
     m_abort = code;
+    // Frames of the transfer still queued reach a server no longer in it, which may answer
+    // each (mostly with an abort): the bus carries up to twice their time.
+    const qint64 nowNs = m_nowUs * 1000;
+    if (m_queueLeavesNs > nowNs)
+        m_queueLeavesNs += m_queueLeavesNs - nowNs;
     // Only a completed upload keeps its data; a download's copy is no longer needed.
     if (outcome != SdoOutcome::Done || !m_uploading)
         m_data = QByteArray();
@@ -113,11 +118,15 @@ void SdoClient::receive(const CanFrame& frame, qint64 nowUs) {
         return;
     m_nowUs = std::max(m_nowUs, nowUs);
     const Bytes b = bytesOf(frame);
+    // Until the server has answered the request that opened the transfer, a frame that names
+    // another object is about an earlier one: the late answer or abort of a transfer given
+    // up, or the server's answers to its frames still queued before the request.
+    if (awaitsFirstAnswer() && multiplexerOf(b) != m_mux)
+        return;
     if (isAbort(b)) {
         m_state = finish(SdoOutcome::Aborted, SdoAbort(le32(b, 4)));
         return;
     }
-    // A handler that ignores a stale answer (to an earlier request) leaves the deadline.
     switch (m_state) {
     case State::Idle:
         return;
@@ -154,6 +163,18 @@ void SdoClient::receive(const CanFrame& frame, qint64 nowUs) {
     }
 }
 
+bool SdoClient::awaitsFirstAnswer() const {
+    switch (m_state) {
+    case State::DownloadInitiate:
+    case State::BlockDownloadInitiate:
+    case State::UploadInitiate:
+    case State::BlockUploadInitiate:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void SdoClient::advanceTo(qint64 nowUs) {
     m_nowUs = std::max(m_nowUs, nowUs);
     if (busy() && m_nowUs >= m_deadlineUs)
@@ -179,8 +200,6 @@ SdoClient::State SdoClient::sendSegment() {
 SdoClient::State SdoClient::onDownloadInitiate(const Bytes& b) {
     if (commandOf(b) != 3)
         return abort(SdoAbort::CommandSpecifier);
-    if (multiplexerOf(b) != m_mux)
-        return m_state; // a late answer to an earlier request
     queueLeft();
     if (m_expedited)
         return finish(SdoOutcome::Done);
@@ -217,8 +236,6 @@ SdoClient::State SdoClient::sendSubBlock() {
 SdoClient::State SdoClient::onBlockDownloadInitiate(const Bytes& b) {
     if ((b[0] & 0xE3) != 0xA0)
         return abort(SdoAbort::CommandSpecifier);
-    if (multiplexerOf(b) != m_mux)
-        return m_state;
     queueLeft();
     if (b[4] < 1 || b[4] > kMaxBlockSize)
         return abort(SdoAbort::BlockSize);
@@ -268,8 +285,6 @@ SdoClient::State SdoClient::onBlockDownloadEnd(const Bytes& b) {
 SdoClient::State SdoClient::onUploadInitiate(const Bytes& b) {
     if (commandOf(b) != 2)
         return abort(SdoAbort::CommandSpecifier);
-    if (multiplexerOf(b) != m_mux)
-        return m_state;
     queueLeft();
     const bool expedited = b[0] & 0x02;
     const bool sized = b[0] & 0x01;
@@ -318,8 +333,6 @@ SdoClient::State SdoClient::onBlockUploadInitiate(const Bytes& b) {
         return onUploadInitiate(b); // the server chose the segmented protocol
     if ((b[0] & 0xE1) != 0xC0)
         return abort(SdoAbort::CommandSpecifier);
-    if (multiplexerOf(b) != m_mux)
-        return m_state;
     queueLeft();
     if (b[0] & 0x02) {
         m_size = le32(b, 4);

@@ -26,7 +26,8 @@ enum class SdoOutcome {
 // through a callback, so it runs the same on a real channel and on the in-process bus.
 // Each expected answer has its own time-out; the wait starts once the frames sent before
 // it can have left the bus at the configured bit rate: every frame still queued counts,
-// also those of an earlier transfer, until an answer shows that they have left.
+// also those of an earlier transfer (twice, for the server's answers to them), until an
+// answer shows that they have left.
 class SdoClient {
 public:
     using Send = std::function<void(const CanFrame&)>;
@@ -88,6 +89,8 @@ private:
     State onBlockUploadSubBlock(const sdo::Bytes& b);
     State onBlockUploadEnd(const sdo::Bytes& b);
 
+    // Waits for the answer to the request that opened the transfer, which names its object.
+    bool awaitsFirstAnswer() const;
     State sendSegment();
     State sendSubBlock();
     State finish(SdoOutcome outcome, SdoAbort code = SdoAbort::None);

@@ -61,6 +61,7 @@ Database::~Database() {
 
 bool Database::openConnection(const QString& path, bool readOnly) {
     close();
+    m_foundNoDatabase = false;
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     m_db.setDatabaseName(path);
     // The same wait should the driver not hand out its handle for the clock's wait.
@@ -82,6 +83,7 @@ bool Database::openConnection(const QString& path, bool readOnly) {
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         const QSqlError error = probe.lastError();
         const int code = primaryCode(error);
+        m_foundNoDatabase = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
         m_lastError = code == SQLITE_BUSY || code == SQLITE_LOCKED
                           ? writtenByAnotherProgram(path)
                           : QStringLiteral("'%1' is not a database: %2")
@@ -100,6 +102,7 @@ bool Database::openConnection(const QString& path, bool readOnly) {
 bool Database::open(const QString& path, bool readOnly, const QString& connect) {
     m_lastError.clear();
     const QFileInfo info(path);
+    m_foundNoDatabase = true;
     if (!info.exists() || !info.isFile()) {
         m_lastError = QStringLiteral("Could not find file '%1'.").arg(path);
         return false;

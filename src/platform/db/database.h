@@ -31,6 +31,9 @@ public:
     QString path() const { return m_path; }
     QString connectText() const { return m_connect; }
     QString lastError() const { return m_lastError; }
+    // The last open failed because the file holds no database: it is missing, empty, not an
+    // SQLite database or damaged.
+    bool foundNoDatabase() const { return m_foundNoDatabase; }
 
     // Runs one statement with bound values; false with lastError() on failure.
     bool execute(const QString& sql, const QVariantList& values = {});
@@ -48,6 +51,7 @@ private:
     QString m_connect;
     QString m_lastError;
     bool m_readOnly = false;
+    bool m_foundNoDatabase = false;
 };
 
 // Whether a failure text of the database engine says that it could not write a file: the

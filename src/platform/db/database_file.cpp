@@ -78,7 +78,9 @@ std::optional<QString> recoverInPlace(const QString& database) {
             if (!recovered.execute(QStringLiteral("BEGIN IMMEDIATE")))
                 return cannotRecover(recovered.lastError());
             QFile stale(rollbackJournal);
-            const bool removed = stale.remove();
+            // One gone meanwhile went with the transaction another program ended while the
+            // lock was awaited.
+            const bool removed = stale.remove() || !stale.exists();
             recovered.execute(QStringLiteral("ROLLBACK"));
             if (!removed)
                 return QStringLiteral("%1 cannot be removed: %2")
@@ -89,6 +91,12 @@ std::optional<QString> recoverInPlace(const QString& database) {
     if (!pendingJournals(database).isEmpty())
         return writtenByAnotherProgram(database);
     return std::nullopt;
+}
+
+std::optional<QString> recoverForReading(const QString& database) {
+    if (!QFileInfo::exists(database + kJournals[0]))
+        return std::nullopt;
+    return recoverInPlace(database);
 }
 
 std::optional<QString> clearForNewDatabase(const QString& target) {
@@ -134,8 +142,10 @@ bool CommittedState::read(const QString& database) {
     Database source;
     if (!source.open(database, true)) {
         m_error = source.lastError();
+        m_foundNoDatabase = source.foundNoDatabase();
         return false;
     }
+    m_foundNoDatabase = false;
     sqlite3* connection = source.handle();
     if (!connection) {
         m_error =

@@ -23,6 +23,11 @@ QStringList pendingJournals(const QString& database);
 // opened, is damaged, or another program is writing it.
 std::optional<QString> recoverInPlace(const QString& database);
 
+// The same for a database that is only to be read through SQLite: a write-ahead log needs
+// no such step (SQLite reads only its committed frames), and stays as long as another
+// program has the file open, so only a rollback journal is brought back.
+std::optional<QString> recoverForReading(const QString& database);
+
 // Makes the name ready to take a new database file: a database there is recovered, so that
 // no journal of it stays; a journal there without its database (the file was moved or
 // deleted) is removed, as SQLite itself removes one beside an empty file.
@@ -45,6 +50,9 @@ public:
     bool read(const QString& database);
     QByteArrayView bytes() const { return {m_bytes.get(), m_size}; }
     QString error() const { return m_error; }
+    // The read failed because the file holds no database (Database::foundNoDatabase), not
+    // because a database could not be read now (memory, another program, the disk).
+    bool foundNoDatabase() const { return m_foundNoDatabase; }
 
 private:
     struct Free {
@@ -53,6 +61,7 @@ private:
     std::unique_ptr<unsigned char, Free> m_bytes;
     qint64 m_size = 0;
     QString m_error;
+    bool m_foundNoDatabase = false;
 };
 
 } // namespace pxu::db

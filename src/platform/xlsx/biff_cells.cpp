@@ -110,10 +110,11 @@ BiffCellScan::Result BiffCellScan::readGlobals(const QByteArray& stream,
         if (record->type == kFilePass)
             return Result::Encrypted;
         if (record->type == kSharedStrings) {
+            QString problem;
             std::optional<QStringList> texts =
-                readSharedStrings(BiffContinuedData(continued(records, record->data)));
+                readSharedStrings(BiffContinuedData(continued(records, record->data)), problem);
             if (!texts)
-                return damaged(QStringLiteral("its list of texts is broken"));
+                return damaged(problem);
             m_sharedStrings = std::move(*texts);
             continue;
         }
@@ -121,6 +122,8 @@ BiffCellScan::Result BiffCellScan::readGlobals(const QByteArray& stream,
             continue;
         if (record->data.size() < 8)
             return damaged(QStringLiteral("a sheet's entry is cut short"));
+        if (entries.size() == kMaxWorkbookSheets)
+            return damaged(QStringLiteral("it lists more than %1 sheets").arg(kMaxWorkbookSheets));
         const std::optional<QString> name =
             BiffContinuedData({record->data}, 6).text(BiffContinuedData::Length::Byte);
         if (!name)

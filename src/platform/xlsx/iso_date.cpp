@@ -51,16 +51,27 @@ private:
     qsizetype m_at = 0;
 };
 
-std::optional<QDate> calendarDate(Cursor& text) {
-    const std::optional<int> year = text.digits(4);
+// The year as ISO 8601 counts it (0 is the year before 1), then month and day; the day that
+// never was is told apart.
+bool calendarDate(Cursor& text, IsoDate& date) {
+    const bool negative = text.take(u'-');
+    const bool widened = negative || text.take(u'+');
+    const qsizetype yearDigits = widened ? std::min<qsizetype>(text.digitRun(), 9) : 4;
+    const std::optional<int> year = yearDigits >= 4 ? text.digits(int(yearDigits)) : std::nullopt;
     const bool extended = year && text.take(u'-');
-    const std::optional<int> month = year ? text.digits(2) : std::nullopt;
+    const std::optional<int> month = year && (extended || !widened) ? text.digits(2) : std::nullopt;
     const std::optional<int> day =
         month && (!extended || text.take(u'-')) ? text.digits(2) : std::nullopt;
     if (!day)
-        return std::nullopt;
-    const QDate date(*year, *month, *day);
-    return date.isValid() ? std::optional(date) : std::nullopt;
+        return false;
+    if (!negative && *year == 1900 && *month == 2 && *day == 29) {
+        date.dayThatNeverWas = true;
+        return true;
+    }
+    // The calendar's years skip 0.
+    const int counted = negative ? -*year : *year;
+    date.day = QDate(counted > 0 ? counted : counted - 1, *month, *day);
+    return date.day.isValid();
 }
 
 // Hours, then minutes and seconds as far as they are written, the last of them with a
@@ -104,10 +115,8 @@ std::optional<IsoDate> parseIsoDate(QStringView text) {
     // A time alone is told by its designator "T", or by the colon of the extended format.
     const bool timeAlone = cursor.next(u'T') || (text.size() > 2 && text[2] == u':');
     if (!timeAlone) {
-        const std::optional<QDate> day = calendarDate(cursor);
-        if (!day)
+        if (!calendarDate(cursor, date))
             return std::nullopt;
-        date.day = *day;
         if (cursor.atEnd())
             return date;
     }
@@ -123,7 +132,13 @@ std::optional<IsoDate> parseIsoDate(QStringView text) {
 
 std::optional<double> serialNumber(const IsoDate& date, DateSystem system) {
     qint64 days = 0;
-    if (!date.day.isNull()) {
+    if (date.dayThatNeverWas) {
+        if (system == DateSystem::From1904)
+            return std::nullopt;
+        days = 60;
+    } else if (!date.day.isNull()) {
+        if (date.day > QDate(9999, 12, 31))
+            return std::nullopt;
         if (system == DateSystem::From1904) {
             days = QDate(1904, 1, 1).daysTo(date.day);
         } else {

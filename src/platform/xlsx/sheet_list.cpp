@@ -1,5 +1,6 @@
 #include "sheet_list.h"
 
+#include "worksheet.h"
 #include "xml_part.h"
 
 #include <QXmlStreamReader>
@@ -35,7 +36,13 @@ std::optional<SheetList> parseSheetList(const QByteArray& xml, QString* error) {
                 continue;
             }
             while (reader.readNextStartElement()) {
-                if (reader.name() == QLatin1String("sheet"))
+                const bool sheet = reader.name() == QLatin1String("sheet");
+                if (sheet && list.sheets.size() == kMaxWorkbookSheets) {
+                    reader.raiseError(QStringLiteral("the workbook lists more than %1 sheets")
+                                          .arg(kMaxWorkbookSheets));
+                    break;
+                }
+                if (sheet)
                     list.sheets.append({reader.attributes().value(QLatin1String("name")).toString(),
                                         relationIdOf(reader.attributes())});
                 reader.skipCurrentElement();

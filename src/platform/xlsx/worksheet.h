@@ -9,6 +9,8 @@ namespace pxu::xlsx {
 // sheets): a workbook whose sheets hold more cells is a broken or hostile one, refused before
 // they fill the memory.
 constexpr qsizetype kMaxWorkbookCells = qsizetype(1) << 21;
+// Nor does one list this many sheets.
+constexpr qsizetype kMaxWorkbookSheets = 65535;
 
 // One sheet of a workbook: the text of each cell's value, as the spreadsheet's automation
 // gave it. Rows and columns count from 1, as the sheet addresses them ("AB12" is row 12,

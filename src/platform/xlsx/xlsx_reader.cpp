@@ -7,6 +7,7 @@
 #include "zip_archive.h"
 
 #include <QDir>
+#include <QHash>
 
 namespace pxu::xlsx {
 
@@ -89,13 +90,15 @@ bool XlsxReader::readSheets(ZipArchive& zip, const QString& workbookPart,
     }
 
     const DateSystem dates = list->date1904 ? DateSystem::From1904 : DateSystem::From1900;
+    // The first relation of each id.
+    QHash<QString, const Relation*> byId;
+    for (auto r = relations->crbegin(); r != relations->crend(); ++r)
+        byId.insert(r->id, &*r);
     qsizetype cells = 0;
     for (const SheetEntry& entry : list->sheets) {
         Worksheet sheet(entry.name);
-        const auto relation =
-            std::find_if(relations->begin(), relations->end(),
-                         [&](const Relation& r) { return r.id == entry.relationId; });
-        if (relation == relations->end()) {
+        const Relation* relation = byId.value(entry.relationId);
+        if (!relation) {
             problem = QStringLiteral("sheet \"%1\" has no part").arg(entry.name);
             return false;
         }

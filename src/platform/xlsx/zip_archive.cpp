@@ -7,8 +7,9 @@ namespace pxu::xlsx {
 
 namespace {
 
-// No part of a signal list comes near this; a larger entry is a broken or hostile file.
-constexpr zip_uint64_t kMaxEntrySize = 256u * 1024 * 1024;
+// No signal list's parts together come near this, however often a part is read: a larger
+// sum is a broken or hostile file, whose parts might each be small when packed.
+constexpr zip_uint64_t kMaxUnpackedSize = 256u * 1024 * 1024;
 
 QString libzipError(zip_error_t* error) {
     return QString::fromLocal8Bit(zip_error_strerror(error));
@@ -25,6 +26,7 @@ ZipArchive::~ZipArchive() = default;
 
 bool ZipArchive::open(const QString& path) {
     m_archive.reset();
+    m_unpacked = 0;
     int code = 0;
     zip* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!archive) {
@@ -35,26 +37,43 @@ bool ZipArchive::open(const QString& path) {
         return false;
     }
     m_archive.reset(archive);
+    // Found by name once: a package of many entries is not searched again for each part read.
+    m_entries.clear();
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* entry = zip_get_name(archive, zip_uint64_t(i), 0);
+        const QString key = entry ? QString::fromUtf8(entry).toCaseFolded() : QString();
+        if (entry && !m_entries.contains(key))
+            m_entries.insert(key, quint64(i));
+    }
     return true;
 }
 
 bool ZipArchive::contains(const QString& name) const {
-    return m_archive &&
-           zip_name_locate(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    return m_archive && m_entries.contains(name.toCaseFolded());
 }
 
 std::optional<QByteArray> ZipArchive::read(const QString& name) {
     if (!m_archive)
         return std::nullopt;
+    const auto entry = m_entries.constFind(name.toCaseFolded());
+    if (entry == m_entries.cend()) {
+        m_lastError = QStringLiteral("%1: the package holds no such part").arg(name);
+        return std::nullopt;
+    }
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE, &stat) != 0) {
+    if (zip_stat_index(m_archive.get(), *entry, 0, &stat) != 0) {
         m_lastError =
             QStringLiteral("%1: %2").arg(name, libzipError(zip_get_error(m_archive.get())));
         return std::nullopt;
     }
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > kMaxEntrySize) {
-        m_lastError = QStringLiteral("%1: too large").arg(name);
+    const zip_uint64_t left = kMaxUnpackedSize - m_unpacked;
+    const QString tooLarge = QStringLiteral("%1: the workbook's parts unpack to more than %2 MB")
+                                 .arg(name)
+                                 .arg(kMaxUnpackedSize >> 20);
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > left) {
+        m_lastError = tooLarge;
         return std::nullopt;
     }
     zip_file_t* file = zip_fopen_index(m_archive.get(), stat.index, 0);
@@ -68,12 +87,13 @@ std::optional<QByteArray> ZipArchive::read(const QString& name) {
     char buffer[65536];
     zip_int64_t got = 0;
     while ((got = zip_fread(file, buffer, sizeof buffer)) > 0 &&
-           zip_uint64_t(content.size()) + zip_uint64_t(got) <= kMaxEntrySize)
+           zip_uint64_t(content.size()) + zip_uint64_t(got) <= left)
         content.append(buffer, qsizetype(got));
+    m_unpacked += zip_uint64_t(content.size());
     if (got != 0) {
         m_lastError =
             got < 0 ? QStringLiteral("%1: %2").arg(name, libzipError(zip_file_get_error(file)))
-                    : QStringLiteral("%1: too large").arg(name);
+                    : tooLarge;
         zip_fclose(file);
         return std::nullopt;
     }

@@ -2,17 +2,18 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <unordered_set>
 
-namespace pxu::script {
+namespace pxu::creader {
 
 namespace {
 
-// Enough for any header's macros; what grows past it grows without end.
-constexpr size_t kMaxExpandedTokens = size_t(1) << 16;
 // Brackets, signs and casts inside each other; the parser's own stack holds that many.
 constexpr int kMaxDepth = 256;
+// Macro values evaluated for each other; a longer chain is expanded instead.
+constexpr int kMaxValueDepth = 64;
 
 QString textOf(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
@@ -165,11 +166,16 @@ private:
 
 class Parser {
 public:
-    // wide: every integer as intmax_t or uintmax_t, as in a preprocessor condition.
-    Parser(CExpander& tokens, CNames& names, bool wide = false)
+    Parser(CExpander& tokens, CNames& names)
+        : m_tokens(tokens)
+        , m_names(names) {}
+    // A preprocessor condition: every integer as intmax_t or uintmax_t, names not defined
+    // 0, no casts, members or types.
+    Parser(CExpander& tokens, CNames& names, std::vector<std::string>& notDefined)
         : m_tokens(tokens)
         , m_names(names)
-        , m_wide(wide) {}
+        , m_wide(true)
+        , m_notDefined(&notDefined) {}
 
     Operand conditional(bool live) {
         const Nesting nesting(*this);
@@ -225,7 +231,7 @@ private:
         if (!m_tokens.peek().is('('))
             return unary(live);
         m_tokens.take();
-        if (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek()))
+        if (!m_wide && (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek())))
             return {cast(live), kUnaryBinding};
         const CInt inner = conditional(live).value;
         if (m_tokens.peek().is(','))
@@ -237,10 +243,11 @@ private:
     // A macro's value in place of its expansion, where the expansion would be parsed as one
     // operand: it binds at least as tightly as the operators on both sides of it.
     std::optional<Operand> macroValue(int need) {
-        if (!m_tokens.outsideMacros())
+        // A condition computes in other widths than the macro's value was.
+        if (m_wide || !m_tokens.outsideMacros())
             return std::nullopt;
         const CToken& token = m_tokens.peek(false);
-        if (token.kind != CToken::Kind::Identifier)
+        if (token.kind != CToken::Kind::Identifier || token.painted)
             return std::nullopt;
         const CMacro* macro = m_names.macro(token.text);
         if (!macro || macro->expanding || macro->hasParameters)
@@ -278,17 +285,21 @@ private:
         if (holds)
             return value;
         static const CMacroValue none;
-        if (!expanding.empty())
-            return none; // evaluated alone, it could differ from its expansion here
-
         CNames::Expansion& state = m_names.expansion();
+        // Evaluated alone, it could differ from its expansion here; a long chain of values
+        // evaluated for each other would take the stack.
+        if (!expanding.empty() || state.valueDepth >= kMaxValueDepth)
+            return none;
+
         const bool quiet = state.quiet;
         state.quiet = true; // the expansion that follows tells what is unknown
+        ++state.valueDepth;
         try {
             evaluateMacro(macro, m_names);
         } catch (const CError&) {
             macro.value = {true, false, {}, 0, m_names.madeSoFar(), m_names.changes()};
         }
+        --state.valueDepth;
         state.quiet = quiet;
         return macro.value;
     }
@@ -296,7 +307,7 @@ private:
     bool isTypeWord(const CToken& token) const {
         if (token.kind != CToken::Kind::Identifier)
             return false;
-        return script::isTypeWord(token.text, m_names);
+        return creader::isTypeWord(token.text, m_names);
     }
 
     static bool isEnumKeyword(const CToken& token) {
@@ -404,19 +415,20 @@ private:
         const CToken token = m_tokens.take();
         switch (token.kind) {
         case CToken::Kind::Number:
-            return widened(integerConstant(token.text));
+            return m_wide ? conditionConstant(token.text) : integerConstant(token.text);
         case CToken::Kind::Character:
             return widened(characterConstant(token.text));
         case CToken::Kind::String:
             fail(QStringLiteral("the string %1 is no integer").arg(textOf(token.text)));
         case CToken::Kind::Identifier:
-            if (token.text == "sizeof" && m_tokens.peek().is('(')) {
-                m_tokens.take();
-                if (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek()))
-                    return sizeOf(typeName().type);
+            if (m_wide)
+                return conditionName(token);
+            if (token.text == "sizeof") {
+                if (std::optional<CInt> size = sizeOfOperand())
+                    return *size;
+                fail(QStringLiteral("the scan evaluates sizeof of an integer type or a string "
+                                    "only"));
             }
-            if (token.text == "sizeof")
-                fail(QStringLiteral("the scan evaluates sizeof of an integer type only"));
             if (token.text == "_Alignof")
                 fail(QStringLiteral("the scan does not evaluate _Alignof"));
             if (isCKeyword(token.text))
@@ -429,6 +441,95 @@ private:
         default:
             fail(QStringLiteral("%1 where an operand is expected").arg(described(token)));
         }
+    }
+
+    // An integer constant in a condition: intmax_t, unless its suffix makes it unsigned or
+    // only uintmax_t holds it, as the build's compiler reads it.
+    static CInt conditionConstant(std::string_view text) {
+        const CInt value = integerConstant(text);
+        if (text.find_first_of("uU") != std::string_view::npos || !value.value())
+            return converted(value, CType::UnsignedLongLong);
+        return converted(value, CType::LongLong);
+    }
+
+    // A name in a condition: defined NAME, defined(NAME), or a name no macro stands for.
+    CInt conditionName(const CToken& token) {
+        if (token.text != "defined") {
+            m_notDefined->emplace_back(token.text);
+            return CInt::of(CType::LongLong, 0);
+        }
+        const bool bracketed = m_tokens.peek(false).is('(');
+        if (bracketed)
+            m_tokens.take(false);
+        const CToken name = m_tokens.take(false);
+        if (name.kind != CToken::Kind::Identifier)
+            fail(QStringLiteral("\"defined\" names no macro"));
+        if (bracketed)
+            expectUnexpanded(')');
+        const bool defined = m_names.macro(name.text) != nullptr;
+        if (!defined)
+            m_notDefined->emplace_back(name.text);
+        return CInt::of(CType::LongLong, defined ? 1 : 0);
+    }
+
+    // sizeof (type) or sizeof of string literals; nothing for anything else.
+    std::optional<CInt> sizeOfOperand() {
+        int brackets = 0;
+        while (m_tokens.peek().is('(')) {
+            m_tokens.take();
+            ++brackets;
+            if (brackets == 1 && (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek())))
+                return sizeOf(typeName().type);
+        }
+        if (m_tokens.peek().kind != CToken::Kind::String)
+            return std::nullopt;
+        std::uint64_t size = 1;
+        std::uint64_t unit = 1;
+        while (m_tokens.peek().kind == CToken::Kind::String) {
+            const CToken literal = m_tokens.take();
+            unit = std::max(unit, stringUnit(literal.text));
+            size += charactersIn(literal.text);
+        }
+        for (; brackets > 0; --brackets)
+            expect(')');
+        return CInt::of(CType::UnsignedLong, size * unit);
+    }
+
+    static std::uint64_t stringUnit(std::string_view literal) {
+        return literal.starts_with("u8")                              ? 1
+               : literal.starts_with('u')                             ? 2
+               : literal.starts_with('U') || literal.starts_with('L') ? 4
+                                                                      : 1;
+    }
+
+    // The characters a string literal holds, an escape sequence one.
+    static std::uint64_t charactersIn(std::string_view literal) {
+        const std::string_view body =
+            literal.substr(literal.find('"') + 1, literal.size() - literal.find('"') - 2);
+        std::uint64_t count = 0;
+        for (size_t i = 0; i < body.size(); ++count) {
+            if (body[i] != '\\') {
+                ++i;
+                continue;
+            }
+            const char c = i + 1 < body.size() ? body[i + 1] : '\0';
+            i += 2;
+            if (c == 'x') {
+                while (i < body.size() && std::isxdigit(static_cast<unsigned char>(body[i])))
+                    ++i;
+            } else if (c >= '0' && c <= '7') {
+                for (int n = 1; n < 3 && i < body.size() && body[i] >= '0' && body[i] <= '7'; ++n)
+                    ++i;
+            }
+        }
+        return count;
+    }
+
+    void expectUnexpanded(char punctuator) {
+        if (!m_tokens.peek(false).is(punctuator))
+            fail(QStringLiteral("\"%1\" expected, not %2")
+                     .arg(QString(QLatin1Char(punctuator)), described(m_tokens.peek(false))));
+        m_tokens.take(false);
     }
 
     void expect(char punctuator) {
@@ -457,103 +558,18 @@ private:
     CExpander& m_tokens;
     CNames& m_names;
     bool m_wide = false;
+    std::vector<std::string>* m_notDefined = nullptr;
     int m_depth = 0;
 };
 
-// No macros and no members: a condition that names nothing.
-class NoNames : public CNames {
-public:
-    const CMacro* macro(std::string_view) const override { return nullptr; }
-    const CInt* constant(std::string_view) const override { return nullptr; }
-    void unknown(std::string_view) override {}
-};
-
 } // namespace
-
-CExpander::~CExpander() {
-    for (auto frame = m_frames.rbegin(); frame != m_frames.rend(); ++frame) {
-        frame->macro->expanding = false;
-        m_names.expansion().expanding.pop_back();
-    }
-}
-
-CToken CExpander::pull() {
-    while (!m_frames.empty() && m_frames.back().next == m_frames.back().macro->tokens.size()) {
-        m_frames.back().macro->expanding = false;
-        m_names.expansion().expanding.pop_back();
-        m_frames.pop_back();
-    }
-    CToken token;
-    if (!m_frames.empty()) {
-        Frame& frame = m_frames.back();
-        token = frame.macro->tokens[frame.next++];
-        token.line = token.endLine = m_frames.front().line;
-    } else if (m_secondHeld) {
-        token = m_second;
-        m_secondHeld = false;
-    } else {
-        token = m_source.next();
-    }
-    m_line = token.line;
-    return token;
-}
-
-const CToken& CExpander::peekSecond() {
-    peek(false);
-    if (!m_secondHeld) {
-        m_second = m_source.next();
-        m_secondHeld = true;
-    }
-    return m_second;
-}
-
-const CToken& CExpander::peek(bool expand) {
-    if (!m_held) {
-        m_token = pull();
-        m_held = true;
-        m_expanded = false;
-    }
-    while (expand && !m_expanded) {
-        const CMacro* macro =
-            m_token.kind == CToken::Kind::Identifier ? m_names.macro(m_token.text) : nullptr;
-        if (!macro || macro->expanding) {
-            m_expanded = true;
-            break;
-        }
-        enter(*macro);
-    }
-    return m_token;
-}
-
-void CExpander::expandHeld(const CMacro& macro) {
-    peek(false);
-    enter(macro);
-}
-
-void CExpander::enter(const CMacro& macro) {
-    if (macro.hasParameters)
-        fail(QStringLiteral("%1 is a macro with parameters, which the scan does not expand")
-                 .arg(textOf(m_token.text)));
-    m_expandedTokens += macro.tokens.size();
-    if (m_expandedTokens > kMaxExpandedTokens)
-        fail(QStringLiteral("the macros expand to more than %1 tokens").arg(kMaxExpandedTokens));
-    macro.expanding = true;
-    m_names.expansion().expanding.push_back(&macro);
-    m_frames.push_back({&macro, 0, m_frames.empty() ? m_token.line : m_frames.front().line});
-    m_token = pull();
-}
-
-CToken CExpander::take(bool expand) {
-    peek(expand);
-    m_held = false;
-    return m_token;
-}
 
 CInt evaluateConstantExpression(CExpander& tokens, CNames& names) {
     return Parser(tokens, names).conditional(true).value;
 }
 
 CInt evaluateMacro(const CMacro& macro, CNames& names) {
+    names.expansion().beginUse();
     const Painting painting(macro, names);
     CTokenList list(macro.tokens);
     CExpander expander(list, names);
@@ -564,11 +580,11 @@ CInt evaluateMacro(const CMacro& macro, CNames& names) {
     return result.value;
 }
 
-CInt evaluateCondition(const std::vector<CToken>& tokens) {
-    NoNames names;
+CInt evaluateCondition(const std::vector<CToken>& tokens, CNames& names,
+                       std::vector<std::string>& notDefined) {
     CTokenList list(tokens);
     CExpander expander(list, names);
-    const CInt value = Parser(expander, names, true).conditional(true).value;
+    const CInt value = Parser(expander, names, notDefined).conditional(true).value;
     if (expander.peek().kind != CToken::Kind::End)
         fail(QStringLiteral("\"%1\" after the condition").arg(textOf(expander.peek().text)));
     return value;
@@ -589,4 +605,4 @@ bool isCKeyword(std::string_view name) {
     return keywords.contains(name);
 }
 
-} // namespace pxu::script
+} // namespace pxu::creader

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace pxu::script {
+namespace pxu::creader {
 
 namespace {
 
@@ -467,4 +467,4 @@ CType binaryType(std::string_view op, CType a, CType b) {
     return commonType(a, b);
 }
 
-} // namespace pxu::script
+} // namespace pxu::creader

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pxu::script {
+namespace pxu::creader {
 
 // A token of C source as the preprocessor sees it. Numbers are C's preprocessing numbers
 // (14u, 0x7FU, 1.5E3 alike); comments are tokens too, since the header scan reads them.
@@ -20,10 +20,13 @@ struct CToken {
     size_t size = 0;   // of what is written
     int line = 0;      // the physical line where the token begins, from 1
     int endLine = 0;   // and where it ends
+    int file = 0;      // the file it was read from, as the preprocessor numbers them
     // The first token of its logical line, comments not counted: a "#" there opens a
     // directive.
     bool lineStart = false;
     bool spaceBefore = false;     // white space or a comment before it
+    bool newlineBefore = false;   // a line end before it, since the token before
+    bool painted = false;         // a macro's name C no longer expands, read inside its value
     bool lineComment = false;     // a comment begun with "//"
     bool firstColumn = false;     // begins in the first column of a logical line
     bool unterminated = false;    // a block comment that the file ends in
@@ -66,9 +69,10 @@ private:
 // Reads the tokens of a source one at a time, white space skipped, up to End.
 class CLexer {
 public:
-    explicit CLexer(const CSource& source)
+    explicit CLexer(const CSource& source, int file = 0)
         : m_source(source)
-        , m_text(source.text()) {}
+        , m_text(source.text())
+        , m_file(file) {}
 
     CToken next();
 
@@ -83,11 +87,13 @@ private:
     const CSource& m_source;
     std::string_view m_text;
     size_t m_at = 0;
+    int m_file = 0;
     bool m_lineStart = true;
     bool m_space = false;
+    bool m_newline = true;
 };
 
 // The tokens of a short text (a macro's value), comments left out.
 std::vector<CToken> tokensOf(const CSource& source);
 
-} // namespace pxu::script
+} // namespace pxu::creader

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace pxu::script {
+namespace pxu::creader {
 
 // Why C takes no value from a constant expression, in words.
 struct CError {
@@ -71,4 +71,4 @@ CInt binary(std::string_view op, const CInt& a, const CInt& b);
 // The type binary() gives, for an operand that is not evaluated.
 CType binaryType(std::string_view op, CType a, CType b);
 
-} // namespace pxu::script
+} // namespace pxu::creader

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pxu::script {
+namespace pxu::creader {
 
 namespace {
 
@@ -128,8 +128,11 @@ CToken CLexer::make(CToken::Kind kind, size_t start, size_t end) {
     token.size = end - start;
     token.line = m_source.lineAt(start);
     token.endLine = end > start ? m_source.lineAt(end - 1) : token.line;
+    token.file = m_file;
     token.spaceBefore = m_space;
+    token.newlineBefore = m_newline;
     m_space = false;
+    m_newline = false;
     if (kind == CToken::Kind::Comment) {
         m_space = true;
         token.spaceBefore = false;
@@ -144,7 +147,7 @@ CToken CLexer::make(CToken::Kind kind, size_t start, size_t end) {
 void CLexer::skipWhiteSpace() {
     while (m_at < m_text.size() && isWhiteSpace(m_text[m_at])) {
         if (m_text[m_at] == '\n')
-            m_lineStart = true;
+            m_lineStart = m_newline = true;
         m_space = true;
         ++m_at;
     }
@@ -281,4 +284,4 @@ std::vector<CToken> tokensOf(const CSource& source) {
     return tokens;
 }
 
-} // namespace pxu::script
+} // namespace pxu::creader

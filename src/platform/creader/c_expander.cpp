@@ -1,0 +1,375 @@
+#include "c_expander.h"
+
+#include <string>
+
+namespace pxu::creader {
+
+namespace {
+
+QString textOf(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+[[noreturn]] void fail(const QString& text) {
+    throw CError{text};
+}
+
+// Where an operand of "##" is empty, a placemarker stands until the pasting is done.
+CToken placemarker() {
+    CToken token;
+    token.kind = CToken::Kind::Other;
+    return token;
+}
+
+bool isPlacemarker(const CToken& token) {
+    return token.kind == CToken::Kind::Other && token.text.empty();
+}
+
+} // namespace
+
+CExpander::~CExpander() {
+    for (auto frame = m_frames.rbegin(); frame != m_frames.rend(); ++frame) {
+        if (frame->macro) {
+            frame->macro->expanding = false;
+            m_names.expansion().expanding.pop_back();
+        }
+    }
+}
+
+void CExpander::popFinished() {
+    while (!m_frames.empty() && m_frames.back().next == m_frames.back().tokens().size()) {
+        if (const CMacro* macro = m_frames.back().macro) {
+            macro->expanding = false;
+            m_names.expansion().expanding.pop_back();
+        }
+        m_frames.pop_back();
+    }
+}
+
+CToken CExpander::pull() {
+    popFinished();
+    CToken token;
+    if (!m_frames.empty()) {
+        Frame& frame = m_frames.back();
+        token = frame.tokens()[frame.next++];
+        token.line = token.endLine = m_frames.front().line;
+        token.file = m_frames.front().file;
+        if (++m_names.expansion().pulled > kMaxTokens)
+            fail(QStringLiteral("the macros expand to more than %1 tokens").arg(kMaxTokens));
+    } else if (m_secondHeld) {
+        token = m_second;
+        m_secondHeld = false;
+    } else {
+        token = m_source.next();
+    }
+    m_line = token.line;
+    m_file = token.file;
+    return token;
+}
+
+void CExpander::push(Frame frame) {
+    frame.line = m_frames.empty() ? frame.line : m_frames.front().line;
+    frame.file = m_frames.empty() ? frame.file : m_frames.front().file;
+    if (frame.macro) {
+        frame.macro->expanding = true;
+        m_names.expansion().expanding.push_back(frame.macro);
+    }
+    m_frames.push_back(std::move(frame));
+}
+
+const CToken& CExpander::peekSecond() {
+    peek(false);
+    if (!m_secondHeld) {
+        m_second = m_source.next();
+        m_secondHeld = true;
+    }
+    return m_second;
+}
+
+const CToken& CExpander::peek(bool expand) {
+    if (!m_held) {
+        m_token = pull();
+        m_held = true;
+        m_expanded = false;
+    }
+    while (expand && !m_expanded) {
+        const CMacro* macro = m_token.kind == CToken::Kind::Identifier && !m_token.painted
+                                  ? m_names.macro(m_token.text)
+                                  : nullptr;
+        if (macro && macro->expanding) {
+            m_token.painted = true; // never expanded again, wherever it goes
+            macro = nullptr;
+        }
+        if (!macro) {
+            m_expanded = true;
+        } else if (macro->builtin != CMacro::Builtin::None) {
+            builtin(*macro);
+            m_expanded = true;
+        } else if (macro->hasParameters) {
+            m_expanded = !call(*macro);
+        } else {
+            enter(*macro);
+        }
+    }
+    return m_token;
+}
+
+void CExpander::expandHeld(const CMacro& macro) {
+    peek(false);
+    enter(macro);
+}
+
+void CExpander::enter(const CMacro& macro) {
+    if (m_frames.empty())
+        m_names.expansion().beginUse();
+    Frame frame;
+    frame.macro = &macro;
+    frame.line = m_token.line;
+    frame.file = m_token.file;
+    if (macro.substitutes) {
+        frame.made = substituted(macro, {});
+        frame.ownTokens = true;
+    }
+    push(std::move(frame));
+    m_token = pull();
+}
+
+void CExpander::builtin(const CMacro& macro) {
+    const int line = m_frames.empty() ? m_token.line : m_frames.front().line;
+    const int file = m_frames.empty() ? m_token.file : m_frames.front().file;
+    const CToken name = m_token;
+    if (macro.builtin == CMacro::Builtin::Line) {
+        m_token.kind = CToken::Kind::Number;
+        m_token.text = m_names.keep(std::to_string(line));
+    } else {
+        std::string text = "\"";
+        for (const char c : m_names.fileName(file).toLatin1()) {
+            if (c == '"' || c == '\\')
+                text += '\\';
+            text += c;
+        }
+        m_token.kind = CToken::Kind::String;
+        m_token.text = m_names.keep(text + '"');
+    }
+    m_token.spaceBefore = name.spaceBefore;
+}
+
+// A function-like macro's name: its call expanded when "(" follows, else false and the
+// name stays as it is.
+bool CExpander::call(const CMacro& macro) {
+    const CToken name = m_token;
+    const CToken after = pull();
+    if (!after.is('(')) {
+        Frame back;
+        back.made = {after};
+        back.ownTokens = true;
+        back.line = after.line;
+        back.file = after.file;
+        push(std::move(back));
+        m_token = name;
+        return false;
+    }
+    if (m_frames.empty())
+        m_names.expansion().beginUse();
+    const std::vector<std::vector<CToken>> args = arguments(macro, name);
+    Frame frame;
+    frame.macro = &macro;
+    frame.made = substituted(macro, args);
+    frame.ownTokens = true;
+    frame.line = name.line;
+    frame.file = name.file;
+    push(std::move(frame));
+    m_token = pull();
+    return true;
+}
+
+std::vector<std::vector<CToken>> CExpander::arguments(const CMacro& macro, const CToken& name) {
+    std::vector<std::vector<CToken>> args(1);
+    const size_t count = macro.parameters.size();
+    int depth = 0;
+    for (;;) {
+        CToken token = pull();
+        if (token.kind == CToken::Kind::Identifier && !token.painted) {
+            const CMacro* inner = m_names.macro(token.text);
+            token.painted = inner && inner->expanding;
+        }
+        if (token.kind == CToken::Kind::End)
+            fail(QStringLiteral("the arguments of %1 are not closed").arg(textOf(name.text)));
+        if (token.is('(')) {
+            ++depth;
+        } else if (token.is(')')) {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (token.is(',') && depth == 0 && !(macro.variadic && args.size() == count)) {
+            args.emplace_back();
+            continue;
+        }
+        args.back().push_back(token);
+        made(1);
+    }
+    if (count == 0 && args.size() == 1 && args[0].empty())
+        args.clear();
+    if (macro.variadic && args.size() + 1 == count)
+        args.emplace_back(); // no variable arguments at all
+    if (args.size() != count)
+        fail(QStringLiteral("%1 takes %2 arguments, not %3")
+                 .arg(textOf(name.text))
+                 .arg(count - (macro.variadic ? 1 : 0))
+                 .arg(args.size()));
+    return args;
+}
+
+void CExpander::made(size_t tokens) {
+    m_names.expansion().made += tokens;
+    if (m_names.expansion().made > kMaxArgumentTokens)
+        fail(QStringLiteral("the arguments of the macros expand to more than %1 tokens")
+                 .arg(kMaxArgumentTokens));
+}
+
+// An argument fully expanded on its own, as C expands it before it takes its place.
+std::vector<CToken> CExpander::expandedAlone(const std::vector<CToken>& tokens) {
+    CNames::Expansion& state = m_names.expansion();
+    if (state.argumentDepth >= kMaxArgumentDepth)
+        fail(QStringLiteral("macro calls are nested in each other's arguments more deeply "
+                            "than %1 levels")
+                 .arg(kMaxArgumentDepth));
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d)
+            : depth(++d) {}
+        ~Depth() { --depth; }
+    } depth(state.argumentDepth);
+    std::vector<CToken> result;
+    CTokenList list(tokens);
+    CExpander inner(list, m_names);
+    for (CToken token = inner.take(); token.kind != CToken::Kind::End; token = inner.take()) {
+        result.push_back(token);
+        made(1);
+    }
+    return result;
+}
+
+std::vector<CToken> CExpander::substituted(const CMacro& macro,
+                                           const std::vector<std::vector<CToken>>& args) {
+    const std::vector<CToken>& tokens = macro.tokens;
+    std::vector<std::optional<std::vector<CToken>>> expandedArgs(args.size());
+    std::vector<CToken> out;
+    // The operand after "##": the argument as written, or the token.
+    const auto operand = [&](size_t i) {
+        const int p = macro.parameterAt[i];
+        if (p < 0)
+            return std::vector<CToken>{tokens[i]};
+        return args[size_t(p)];
+    };
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const CToken& t = tokens[i];
+        const int p = macro.parameterAt[i];
+        if (macro.hasParameters && t.is('#')) {
+            out.push_back(stringized(args[size_t(macro.parameterAt[i + 1])], t));
+            ++i;
+            continue;
+        }
+        if (t.is("##")) {
+            ++i;
+            std::vector<CToken> right;
+            bool variable = false;
+            if (macro.hasParameters && tokens[i].is('#')) {
+                right = {stringized(args[size_t(macro.parameterAt[i + 1])], tokens[i])};
+                ++i;
+            } else {
+                right = operand(i);
+                variable =
+                    macro.variadic && macro.parameterAt[i] == int(macro.parameters.size()) - 1;
+            }
+            // ", ## __VA_ARGS__": the comma goes when there are no variable arguments.
+            if (variable && !out.empty() && out.back().is(',')) {
+                if (right.empty())
+                    out.pop_back();
+                out.insert(out.end(), right.begin(), right.end());
+                continue;
+            }
+            if (right.empty())
+                continue; // pasted to a placemarker: the left operand stays
+            if (out.empty())
+                out.push_back(right.front());
+            else if (isPlacemarker(out.back()))
+                out.back() = right.front();
+            else
+                out.back() = pasted(out.back(), right.front());
+            out.insert(out.end(), right.begin() + 1, right.end());
+            made(right.size());
+            continue;
+        }
+        if (p < 0) {
+            out.push_back(t);
+            continue;
+        }
+        const bool pastedAfter = i + 1 < tokens.size() && tokens[i + 1].is("##");
+        const std::vector<CToken>* replacement = &args[size_t(p)];
+        if (!pastedAfter) {
+            auto& expanded = expandedArgs[size_t(p)];
+            if (!expanded)
+                expanded = expandedAlone(args[size_t(p)]);
+            replacement = &*expanded;
+        }
+        if (replacement->empty()) {
+            if (pastedAfter)
+                out.push_back(placemarker());
+            continue;
+        }
+        const size_t first = out.size();
+        out.insert(out.end(), replacement->begin(), replacement->end());
+        out[first].spaceBefore = t.spaceBefore;
+        made(replacement->size());
+    }
+    std::erase_if(out, isPlacemarker);
+    made(out.size());
+    return out;
+}
+
+CToken CExpander::pasted(const CToken& left, const CToken& right) {
+    const std::string text = std::string(left.text) + std::string(right.text);
+    const CSource source(text);
+    CLexer lexer(source);
+    CToken token = lexer.next();
+    const CToken after = lexer.next();
+    if (token.kind == CToken::Kind::End || token.kind == CToken::Kind::Comment ||
+        token.size != text.size() || after.kind != CToken::Kind::End)
+        fail(QStringLiteral("pasting \"%1\" and \"%2\" gives no single token of C")
+                 .arg(textOf(left.text), textOf(right.text)));
+    token.text = m_names.keep(token.text);
+    token.offset = left.offset;
+    token.line = token.endLine = left.line;
+    token.file = left.file;
+    token.spaceBefore = left.spaceBefore;
+    token.newlineBefore = token.lineStart = false;
+    return token;
+}
+
+CToken CExpander::stringized(const std::vector<CToken>& argument, const CToken& hash) {
+    std::string text = "\"";
+    for (size_t i = 0; i < argument.size(); ++i) {
+        const CToken& t = argument[i];
+        if (i > 0 && t.spaceBefore)
+            text += ' ';
+        const bool quoted = t.kind == CToken::Kind::String || t.kind == CToken::Kind::Character;
+        for (const char c : t.text) {
+            if (quoted && (c == '"' || c == '\\'))
+                text += '\\';
+            text += c;
+        }
+    }
+    CToken token = hash;
+    token.kind = CToken::Kind::String;
+    token.text = m_names.keep(text + '"');
+    return token;
+}
+
+CToken CExpander::take(bool expand) {
+    peek(expand);
+    m_held = false;
+    return m_token;
+}
+
+} // namespace pxu::creader

@@ -18,6 +18,9 @@
 #include "main_window_form.h"
 #include "updater_services.h"
 
+#include <QCoreApplication>
+#include <cstdio>
+
 namespace pxu {
 
 void MainWindow::mnuSelectFileDir_Click() {
@@ -33,13 +36,11 @@ void MainWindow::mnuSelectFileDir_Click() {
 }
 
 void MainWindow::mnuExit_Click() {
-    if (exitAgreed())
-        m_shutDown.request();
+    m_shutDown.request();
 }
 
 bool MainWindow::exitAgreed() {
-    if (g_applUpdate || m_shutDown.exitStarted() || m_shutDown.busy() || programEnding() ||
-        !anySelected(m_inBootloader.held()))
+    if (g_applUpdate || programEnding() || !anySelected(m_inBootloader.held()))
         return true;
     // What a window of its own gives back at the shut-down it gives back now: the question
     // names only what stays.
@@ -83,8 +84,36 @@ void MainWindow::shutDownProcedure() {
     });
 }
 
+QString MainWindow::leftInBootloader() {
+    const ModuleSelection held = m_inBootloader.held();
+    return anySelected(held) ? QStringLiteral("Left in bootloader: ") + moduleNames(held) + u'.'
+                             : QString();
+}
+
+void MainWindow::tellModulesLeft() {
+    const ModuleSelection held = m_inBootloader.held();
+    if (anySelected(held))
+        addMessage(leftInBootloaderLine(moduleNames(held)));
+}
+
+void MainWindow::tellModulesLeftAtUnaskedEnd() {
+    const ModuleSelection held = m_inBootloader.held();
+    if (!anySelected(held))
+        return;
+    const QString text =
+        QCoreApplication::applicationName() +
+        QStringLiteral(": Ended with modules in their bootloader: ") + moduleNames(held) +
+        (g_applUpdate ? QStringLiteral(". They run no engine control until the update is run "
+                                       "again.\n")
+                      : QStringLiteral(". They run no engine control until their application is "
+                                       "started (Module Control, Start Application).\n"));
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
 void MainWindow::g_logOffApplication(bool endProgram) {
     guarded("frmMain", "g_logOffApplication", [&] {
+        if (endProgram)
+            tellModulesLeftAtUnaskedEnd();
         modAutoDownload::g_logoff();
         frmCANopen().g_releaseCanOpen(true);
         if (endProgram)
@@ -108,6 +137,7 @@ void MainWindow::mnuStartApplication_Click() {
         toldChannelLost(QStringLiteral("Start application"));
         enableAllControls();
         addMessage(logClosingLine());
+        tellModulesLeft();
     });
 }
 
@@ -122,6 +152,7 @@ void MainWindow::mnuStartBootloader_Click() {
         toldChannelLost(QStringLiteral("Start bootloader"));
         enableAllControls();
         addMessage(logClosingLine());
+        tellModulesLeft();
     });
 }
 
@@ -142,7 +173,9 @@ void MainWindow::cmdOpenReport_Click() {
 
 void MainWindow::mnuUploadFromSpare_Click() {
     ShutDown::Operation operation(m_shutDown);
+    const LossToldAtEnd lossTold;
     guarded("frmMain", "mnuUploadFromSpare_Click", [&] { m_upload.uploadFromSpare(); });
+    guarded("frmMain", "mnuUploadFromSpare_Click", [&] { tellModulesLeft(); });
     // An unexpected failure that left the upload half way must not leave the window locked.
     if (m_lock.operationMode() || !m_lock.enabled(Control::mnuUploadFromSpare))
         enableAllControls();

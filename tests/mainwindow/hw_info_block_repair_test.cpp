@@ -328,7 +328,13 @@ void HwInfoBlockRepairTest::stuckStatusEndsTheWaitAfterFifteenSeconds() {
         QCOMPARE(rig.state(3), int(moduleApplicationRunning));
         return;
     }
-    // A block that may be broken keeps its module in the bootloader, even after Exit.
+    // A block that may be broken keeps its module in the bootloader, even after Exit; the
+    // list says so and what to do.
+    QCOMPARE(rig.window.messages().lines().last(),
+             leftInBootloaderLine(QStringLiteral("PXU 3"),
+                                  QStringLiteral("Repair its info block again before its "
+                                                 "application is started (Module Control, "
+                                                 "Start Application).")));
     rig.repair().cmdExit_Click();
     rig.bus.time.runFor(1000);
     QCOMPARE(rig.state(3), int(moduleBootloaderRunning));

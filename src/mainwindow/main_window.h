@@ -239,6 +239,8 @@ private:
     // The full loader's Exit with modules left in their bootloader, when the shut-down would
     // run: True when the user ends all the same.
     bool exitAgreed();
+    // The modules the tool left in their bootloader and those it found there.
+    ModuleSelection inTheirBootloader();
     void initConnectionBothBusses(bool operatorAccess, bool& ok);
     void initLorinConnection();
     // Waits up to 3 s for the first heartbeat of any module.

@@ -1,5 +1,6 @@
 #include "bus/auto_download.h"
 #include "bus/can_open_master.h"
+#include "bus/connection_status.h"
 #include "bus/lost_channel.h"
 #include "bus/mode_change.h"
 #include "core/about_box.h"
@@ -39,13 +40,25 @@ void MainWindow::mnuExit_Click() {
     m_shutDown.request();
 }
 
+ModuleSelection MainWindow::inTheirBootloader() {
+    ModuleSelection held = m_inBootloader.held();
+    // Also those that ran it when the tool found them: they run no engine control either.
+    if (!channelLost()) {
+        for (int m = 0; m < kModuleCount; ++m) {
+            if (modConnectionStatus::g_getModuleStatus(m) == moduleBootloaderRunning)
+                held[m] = true;
+        }
+    }
+    return held;
+}
+
 bool MainWindow::exitAgreed() {
-    if (g_applUpdate || programEnding() || !anySelected(m_inBootloader.held()))
+    if (g_applUpdate || programEnding() || !anySelected(inTheirBootloader()))
         return true;
     // What a window of its own gives back at the shut-down it gives back now: the question
     // names only what stays.
     guarded("frmMain", "mnuExit_Click", [&] { emit shutDownBegins(); });
-    const ModuleSelection held = m_inBootloader.held();
+    const ModuleSelection held = inTheirBootloader();
     if (!anySelected(held))
         return true;
     // Nothing reaches them over a lost channel: the tool must open it anew first.

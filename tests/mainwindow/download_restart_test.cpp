@@ -60,6 +60,8 @@ private slots:
     void bootloader2GivesTheUntouchedTheirApplicationBackAndNamesTheLoaded();
     void exitPressedWhileModulesAreSwitchedAsksOnceTheyAre_data();
     void exitPressedWhileModulesAreSwitchedAsksOnceTheyAre();
+    void exitNamesAModuleFoundInItsBootloader_data();
+    void exitNamesAModuleFoundInItsBootloader();
     void mBusSpareAndOneCylinderRestartEveryModuleSwitched();
     void everyEndingNamesTheModulesLeftInTheirBootloader_data();
     void everyEndingNamesTheModulesLeftInTheirBootloader();
@@ -440,6 +442,35 @@ void DownloadRestartTest::exitPressedWhileModulesAreSwitchedAsksOnceTheyAre() {
     r.window.cmdExit_Click();
     QCOMPARE(r.rig.dialogs.shown().size(), 1);
     QVERIFY(!r.window.programEnded());
+}
+
+void DownloadRestartTest::exitNamesAModuleFoundInItsBootloader_data() {
+    QTest::addColumn<bool>("started"); // its application started before Exit
+    QTest::newRow("left as found") << false;
+    QTest::newRow("started by hand") << true;
+}
+
+// A module that ran its bootloader when the tool connected runs no engine control either,
+// though the tool did not switch it.
+void DownloadRestartTest::exitNamesAModuleFoundInItsBootloader() {
+    QFETCH(bool, started);
+    DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 2);
+    r.rig.modules.module(1).setMode(sim::Mode::Bootloader);
+    QVERIFY(r.ready(2, 0, 2, {}));
+    if (started) {
+        r.rig.modules.module(1).setMode(sim::Mode::Application);
+        r.rig.time.runFor(3000);
+    }
+    r.rig.dialogs.answer(BoxAnswer::Cancel);
+
+    r.window.cmdExit_Click();
+
+    const QList<BoxRequest> asked = r.rig.dialogs.shown();
+    QCOMPARE(asked.size(), started ? 0 : 1);
+    QCOMPARE(r.window.programEnded(), started);
+    if (!started)
+        QVERIFY2(asked.first().text.startsWith(QStringLiteral("Still in their bootloader: PXU 1.")),
+                 qPrintable(asked.first().text));
 }
 
 QTEST_MAIN(DownloadRestartTest)

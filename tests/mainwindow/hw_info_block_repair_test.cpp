@@ -632,12 +632,15 @@ void HwInfoBlockRepairTest::shutDownStartsTheHeldModuleBeforeTheLogOff() {
     rig.choose(5);
     rig.choose(3);
     QCOMPARE(rig.module(3).mode(), sim::Mode::Bootloader);
+    rig.bus.dialogs.answer(BoxAnswer::Ok);
     rig.window.mnuExit_Click();
 
-    // Started again while the bus was still open, before Exit asks about modules left in
-    // their bootloader: it asks nothing.
+    // Started again while the bus was still open, before Exit asks about modules in their
+    // bootloader: it names only the one found there.
     QVERIFY(rig.window.programEnded());
-    QVERIFY2(rig.boxes().isEmpty(), qPrintable(rig.boxes().join(u'|')));
+    QCOMPARE(rig.boxes().size(), 1);
+    QVERIFY2(rig.boxes().first().startsWith(QStringLiteral("Still in their bootloader: PXU 5.")),
+             qPrintable(rig.boxes().first()));
     QVERIFY(!rig.repair().loaded());
     QCOMPARE(rig.module(3).mode(), sim::Mode::Application);
     // A module found in its bootloader is left there.

@@ -311,6 +311,10 @@ void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten_data() {
         {library, "#ifndef LIBRARY_H", "#pragma once"},
         {library, "#define LIBRARY_H", ""},
         {library, "#endif", ""}};
+    QTest::newRow("macros of members' names that name each other") << QList<HeaderChange>{
+        {global, "// scanStart: global constants",
+         "enum { MODE_X = 0, MODE_Y = 0 };\n// scanStart: global constants\n"
+         "#define MODE_X (MODE_Y + 0u)\n#define MODE_Y (MODE_X - 1 < 0 ? 5 : MODE_X)"}};
     QTest::newRow("a constant of macros defined outside the sections") << QList<HeaderChange>{
         {global, "#define MAX_NO_OF_CYL 14", "#define MAX_NO_OF_CYL (NO_OF_BANKS * CYL_PER_BANK)"},
         {global, "// scanStart: global constants",

@@ -197,6 +197,10 @@ void HeaderParserTest::definesGiveConstants_data() {
         << section("alarms", "enum { M = 3 };") +
                constants("#define M (1 + 2)\nenum { K = 4 };\n#define K 4u\n#define N (M + K)")
         << QStringList{"M=3 ?/~ {|} @2", "K=4 CONSTANT/~ {~|~} @7", "N=7 CONSTANT/~ {~|~} @8"};
+    QTest::newRow("macros of members' names that name each other: none expanded inside itself")
+        << QByteArray("enum { X = 0, Y = 0 };\n") +
+               constants("#define X (Y + 0u)\n#define Y (X - 1 < 0 ? 5 : X)")
+        << QStringList{"X=5 CONSTANT/~ {~|~} @3", "Y=0 CONSTANT/~ {~|~} @4"};
     QTest::newRow("the same definition again gives no second row")
         << constants("#define A (1 + 2)\n#define A  (1 +  2)")
         << QStringList{"A=3 CONSTANT/~ {~|~} @2"};

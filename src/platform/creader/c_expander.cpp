@@ -73,6 +73,7 @@ void CExpander::push(Frame frame) {
     if (frame.macro) {
         frame.macro->expanding = true;
         m_names.expansion().expanding.push_back(frame.macro);
+        m_names.expansion().reach.add(frame.macro->made);
     }
     m_frames.push_back(std::move(frame));
 }

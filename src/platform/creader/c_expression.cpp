@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 namespace pxu::creader {
 
@@ -164,6 +165,21 @@ private:
     CNames& m_names;
 };
 
+// Gathers the macros a value's expansion expands, apart from those of the expansion around it.
+class Reaching {
+public:
+    explicit Reaching(CNames& names)
+        : m_state(names.expansion())
+        , m_outer(std::exchange(m_state.reach, {})) {}
+    ~Reaching() { m_state.reach = m_outer; }
+    Reaching(const Reaching&) = delete;
+    Reaching& operator=(const Reaching&) = delete;
+
+private:
+    CNames::Expansion& m_state;
+    CMacroReach m_outer;
+};
+
 class Parser {
 public:
     Parser(CExpander& tokens, CNames& names)
@@ -269,19 +285,20 @@ private:
             return std::nullopt;
         }
         m_tokens.take(false);
+        m_names.expansion().reach.add(value.reach);
         return Operand{value.value, value.binding};
     }
 
-    // The macro's value, evaluated once while it holds. It holds while no macro has been
-    // removed and no member's name made a macro since, and while the macros expanded now
-    // are younger than it: one of them in its expansion would have been unknown or a
-    // member then.
+    // The macro's value, evaluated once while it holds: while no macro has been removed and
+    // no member's name made a macro since, and while its expansion expanded none of the
+    // macros being expanded here, which C leaves unexpanded inside their own values.
     const CMacroValue& valueOf(const CMacro& macro) {
         const CMacroValue& value = macro.value;
         const auto& expanding = m_names.expansion().expanding;
         const bool holds = value.known && value.changes == m_names.changes() &&
-                           std::all_of(expanding.begin(), expanding.end(),
-                                       [&](const CMacro* m) { return m->made > value.asOf; });
+                           std::none_of(expanding.begin(), expanding.end(), [&](const CMacro* m) {
+                               return value.reach.mayHold(m->made);
+                           });
         if (holds)
             return value;
         static const CMacroValue none;
@@ -297,7 +314,7 @@ private:
         try {
             evaluateMacro(macro, m_names);
         } catch (const CError&) {
-            macro.value = {true, false, {}, 0, m_names.madeSoFar(), m_names.changes()};
+            macro.value = {true, false, {}, 0, {}, m_names.changes()};
         }
         --state.valueDepth;
         state.quiet = quiet;
@@ -569,14 +586,21 @@ CInt evaluateConstantExpression(CExpander& tokens, CNames& names) {
 }
 
 CInt evaluateMacro(const CMacro& macro, CNames& names) {
-    names.expansion().beginUse();
+    CNames::Expansion& state = names.expansion();
+    state.beginUse();
+    // Inside another expansion C leaves that one's macros unexpanded: kept, the value would
+    // hold there alone.
+    const bool alone = state.expanding.empty();
+    const Reaching reaching(names);
     const Painting painting(macro, names);
+    state.reach.add(macro.made);
     CTokenList list(macro.tokens);
     CExpander expander(list, names);
     const Operand result = Parser(expander, names).conditional(true);
     if (expander.peek().kind != CToken::Kind::End)
         fail(QStringLiteral("\"%1\" after the value").arg(textOf(expander.peek().text)));
-    macro.value = {true, true, result.value, result.binding, names.madeSoFar(), names.changes()};
+    if (alone)
+        macro.value = {true, true, result.value, result.binding, state.reach, names.changes()};
     return result.value;
 }
 

@@ -253,6 +253,18 @@ void HeaderParserTest::definesGiveConstants_data() {
     QTest::newRow("a chain of macros that C expands to more than 65536 tokens")
         << grow + section("global types", "enum { GROWN = GROW_17 };")
         << QStringList{"GROWN=131072 ?/~ {|} @20"};
+    QByteArray bracketed;
+    QStringList bracketedRows;
+    for (int i = 0; i <= 200; ++i) {
+        bracketed += i == 0
+                         ? QByteArray("#define K_0 1\n")
+                         : QStringLiteral("#define K_%1 (K_%2 + 1)\n").arg(i).arg(i - 1).toLatin1();
+        bracketedRows
+            << QStringLiteral("K_%1=%2 CONSTANT/~ {~|~} @%3").arg(i).arg(i + 1).arg(i + 2);
+    }
+    QTest::newRow(
+        "a chain of 200 constants, each the one before in brackets, as deep as C reads it")
+        << constants(bracketed.constData()) << bracketedRows;
     QTest::newRow("a macro of another section writes no row, but is known after it")
         << section("global types", "#define BASE 0x100\nenum { A = BASE + 1 };") +
                constants("#define B BASE\n#undef BASE\n#define BASE 7\n#define C BASE")

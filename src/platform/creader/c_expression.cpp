@@ -247,7 +247,10 @@ private:
         if (!m_tokens.peek().is('('))
             return unary(live);
         m_tokens.take();
-        if (!m_wide && (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek())))
+        // A macro's value is an expression, which begins with no type: its name is not
+        // expanded to tell, so that the value may stand for it.
+        if (!m_wide && !valueNext().value &&
+            (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek())))
             return {cast(live), kUnaryBinding};
         const CInt inner = conditional(live).value;
         if (m_tokens.peek().is(','))
@@ -259,21 +262,13 @@ private:
     // A macro's value in place of its expansion, where the expansion would be parsed as one
     // operand: it binds at least as tightly as the operators on both sides of it.
     std::optional<Operand> macroValue(int need) {
-        // A condition computes in other widths than the macro's value was.
-        if (m_wide || !m_tokens.outsideMacros())
+        const ValueNext next = valueNext();
+        if (!next.value || next.value->binding < need)
             return std::nullopt;
-        const CToken& token = m_tokens.peek(false);
-        if (token.kind != CToken::Kind::Identifier || token.painted)
-            return std::nullopt;
-        const CMacro* macro = m_names.macro(token.text);
-        if (!macro || macro->expanding || macro->hasParameters)
-            return std::nullopt;
-        const CMacroValue& value = valueOf(*macro);
-        if (!value.valid || value.binding < need)
-            return std::nullopt;
+        const CMacroValue& value = *next.value;
         // C expands it before it reads the directive, which may change the names in it.
         if (m_tokens.directiveNext()) {
-            m_tokens.expandHeld(*macro);
+            m_tokens.expandHeld(*next.macro);
             return std::nullopt;
         }
         const CToken& after = m_tokens.peekSecond();
@@ -281,12 +276,32 @@ private:
         // A name after it may be a macro that brings an operator binding more tightly.
         if (right > value.binding || after.kind == CToken::Kind::Identifier) {
             // Reading on may have passed an #undef of it: C expanded it where it stands.
-            m_tokens.expandHeld(*macro);
+            m_tokens.expandHeld(*next.macro);
             return std::nullopt;
         }
         m_tokens.take(false);
         m_names.expansion().reach.add(value.reach);
         return Operand{value.value, value.binding};
+    }
+
+    struct ValueNext {
+        const CMacro* macro = nullptr;
+        const CMacroValue* value = nullptr; // nullptr: none holds here
+    };
+
+    // The macro whose name comes next, as written, and its value where it holds here.
+    ValueNext valueNext() {
+        // A condition computes in other widths than the macro's value was.
+        if (m_wide || !m_tokens.outsideMacros())
+            return {};
+        const CToken& token = m_tokens.peek(false);
+        if (token.kind != CToken::Kind::Identifier || token.painted)
+            return {};
+        const CMacro* macro = m_names.macro(token.text);
+        if (!macro || macro->expanding || macro->hasParameters)
+            return {};
+        const CMacroValue& value = valueOf(*macro);
+        return {macro, value.valid ? &value : nullptr};
     }
 
     // The macro's value, evaluated once while it holds: while no macro has been removed and
@@ -379,7 +394,8 @@ private:
 
     CInt cast(bool live) {
         const TypeName name = typeName();
-        const CToken& operand = m_tokens.peek();
+        // Nor does it begin with a floating constant.
+        const CToken& operand = valueNext().value ? m_tokens.peek(false) : m_tokens.peek();
         if (operand.kind == CToken::Kind::Number) {
             if (const std::optional<double> floating = floatingConstant(operand.text)) {
                 m_tokens.take();

@@ -315,6 +315,22 @@ void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten_data() {
         {global, "// scanStart: global constants",
          "enum { MODE_X = 0, MODE_Y = 0 };\n// scanStart: global constants\n"
          "#define MODE_X (MODE_Y + 0u)\n#define MODE_Y (MODE_X - 1 < 0 ? 5 : MODE_X)"}};
+    QString chains;
+    for (int i = 0; i <= 200; ++i) {
+        chains += i == 0
+                      ? QStringLiteral("#define CHAIN_B_0 1\n")
+                      : QStringLiteral("#define CHAIN_B_%1 (CHAIN_B_%2 + 1)\n").arg(i).arg(i - 1);
+        chains += i == 200
+                      ? QStringLiteral("#define CHAIN_F_200 3\n")
+                      : QStringLiteral("#define CHAIN_F_%1 (CHAIN_F_%2 + 2)\n").arg(i).arg(i + 1);
+    }
+    QTest::newRow("long chains of constants in brackets, the last used first")
+        << QList<HeaderChange>{
+               {global, "#endif",
+                "// scanStart: global types\n"
+                "enum { CHAIN_TOTAL = CHAIN_B_200 * 1000 + CHAIN_F_0 };\n// scanEnd\n#endif"},
+               {global, "#define PARAMETER_OFFSET_1024 0",
+                "#define PARAMETER_OFFSET_1024 0\n" + chains}};
     QTest::newRow("a constant of macros defined outside the sections") << QList<HeaderChange>{
         {global, "#define MAX_NO_OF_CYL 14", "#define MAX_NO_OF_CYL (NO_OF_BANKS * CYL_PER_BANK)"},
         {global, "// scanStart: global constants",

@@ -265,6 +265,26 @@ void HeaderParserTest::definesGiveConstants_data() {
     QTest::newRow(
         "a chain of 200 constants, each the one before in brackets, as deep as C reads it")
         << constants(bracketed.constData()) << bracketedRows;
+    QTest::newRow("the last of that chain used before the others")
+        << section("global types", bracketed + "enum { LAST = K_200 };")
+        << QStringList{"LAST=201 ?/~ {|} @203"};
+    QByteArray forward;
+    QStringList forwardRows;
+    for (int i = 0; i <= 200; ++i) {
+        forward += i == 200
+                       ? QByteArray("#define F_200 1\n")
+                       : QStringLiteral("#define F_%1 (F_%2 + 1)\n").arg(i).arg(i + 1).toLatin1();
+        forwardRows
+            << QStringLiteral("F_%1=%2 CONSTANT/~ {~|~} @%3").arg(i).arg(201 - i).arg(i + 2);
+    }
+    QTest::newRow("a chain of 200 constants, each the one after in brackets")
+        << constants(forward.constData()) << forwardRows;
+    QByteArray doubling("#define D_0 1\n");
+    for (int i = 1; i <= 30; ++i)
+        doubling += QStringLiteral("#define D_%1 (D_%2 + D_%2)\n").arg(i).arg(i - 1).toLatin1();
+    QTest::newRow("bracketed macros each twice the one before, beyond what an expansion may hold")
+        << section("global types", doubling + "enum { DOUBLED = D_30 };")
+        << QStringList{"DOUBLED=1073741824 ?/~ {|} @33"};
     QTest::newRow("a macro of another section writes no row, but is known after it")
         << section("global types", "#define BASE 0x100\nenum { A = BASE + 1 };") +
                constants("#define B BASE\n#undef BASE\n#define BASE 7\n#define C BASE")
@@ -798,7 +818,7 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << none;
     QByteArray chain("#define G0 1\n");
     for (int i = 1; i <= 24; ++i)
-        chain += QStringLiteral("#define G%1 (G%2 + G%2)\n").arg(i).arg(i - 1).toLatin1();
+        chain += QStringLiteral("#define G%1 G%2 + G%2\n").arg(i).arg(i - 1).toLatin1();
     QTest::newRow("a macro that expands beyond the limit")
         << chain + section("alarms", "enum { A = G24 };") << 0
         << "library.h, line 27: the value of A cannot be evaluated: the macros expand to more "

@@ -601,7 +601,10 @@ CInt evaluateConstantExpression(CExpander& tokens, CNames& names) {
     return Parser(tokens, names).conditional(true).value;
 }
 
-CInt evaluateMacro(const CMacro& macro, CNames& names) {
+namespace {
+
+// The value of the macro's expansion here.
+CInt evaluateHere(const CMacro& macro, CNames& names) {
     CNames::Expansion& state = names.expansion();
     state.beginUse();
     // Inside another expansion C leaves that one's macros unexpanded: kept, the value would
@@ -618,6 +621,58 @@ CInt evaluateMacro(const CMacro& macro, CNames& names) {
     if (alone)
         macro.value = {true, true, result.value, result.binding, state.reach, names.changes()};
     return result.value;
+}
+
+// Evaluates the macros that the macro's value names and that hold no value, each after those
+// its own value names, so that each reads their values instead of expanding them: a chain of
+// any length is read one value at a time, never inside another. Tells of no unknown name.
+void evaluateNamed(const CMacro& macro, CNames& names) {
+    struct Step {
+        const CMacro* macro;
+        size_t next = 0; // its token to look at next
+    };
+    std::vector<Step> path{{&macro}};
+    std::unordered_set<const CMacro*> seen{&macro};
+    CNames::Expansion& state = names.expansion();
+    struct Quiet {
+        bool& quiet;
+        bool was;
+        ~Quiet() { quiet = was; }
+    } quiet{state.quiet, std::exchange(state.quiet, true)};
+    for (;;) {
+        Step& step = path.back();
+        const CMacro* named = nullptr;
+        while (!named && step.next < step.macro->tokens.size()) {
+            const CToken& token = step.macro->tokens[step.next++];
+            const CMacro* m =
+                token.kind == CToken::Kind::Identifier ? names.macro(token.text) : nullptr;
+            if (m && !m->hasParameters && m->builtin == CMacro::Builtin::None &&
+                !(m->value.known && m->value.changes == names.changes()) && seen.insert(m).second)
+                named = m;
+        }
+        if (named) {
+            path.push_back({named});
+            continue;
+        }
+        const CMacro& done = *step.macro;
+        path.pop_back();
+        if (path.empty())
+            return;
+        try {
+            evaluateHere(done, names);
+        } catch (const CError&) {
+            done.value = {true, false, {}, 0, {}, names.changes()};
+        }
+    }
+}
+
+} // namespace
+
+CInt evaluateMacro(const CMacro& macro, CNames& names) {
+    // Where nothing is expanded, the macros it names may take values of their own first.
+    if (names.expansion().expanding.empty())
+        evaluateNamed(macro, names);
+    return evaluateHere(macro, names);
 }
 
 CInt evaluateCondition(const std::vector<CToken>& tokens, CNames& names,

@@ -392,6 +392,10 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
                    "D = sizeof(STR( a  \"b\\\\\" )), E = __LINE__ };")
         << QStringList{"A=9 ?/~ {|} @6", "B=5 ?/~ {|} @6", "C=2 ?/~ {|} @6", "D=8 ?/~ {|} @7",
                        "E=7 ?/~ {|} @7"};
+    QTest::newRow("__LINE__ in a macro's value: the line where the macro is used")
+        << section("global types", "#define HERE __LINE__\n#define NEXT (HERE + 1)\n"
+                                   "enum { A = HERE,\nB = NEXT,\nC = HERE * 10 + NEXT };")
+        << QStringList{"A=4 ?/~ {|} @4", "B=6 ?/~ {|} @5", "C=67 ?/~ {|} @6"};
     QTest::newRow("an enumeration begun in a section is read to its end")
         << section("global types", "enum {\nA,\n// scanEnd\nB,\n};")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|scanEnd} @5"};

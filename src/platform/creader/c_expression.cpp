@@ -618,7 +618,10 @@ CInt evaluateHere(const CMacro& macro, CNames& names) {
     const Operand result = Parser(expander, names).conditional(true);
     if (expander.peek().kind != CToken::Kind::End)
         fail(QStringLiteral("\"%1\" after the value").arg(textOf(expander.peek().text)));
-    if (alone)
+    // A value that tells where it stands is made anew wherever it is used.
+    if (alone && state.reach.placed)
+        macro.value = {true, false, {}, 0, {}, names.changes()};
+    else if (alone)
         macro.value = {true, true, result.value, result.binding, state.reach, names.changes()};
     return result.value;
 }

@@ -22,6 +22,7 @@ namespace pxu::creader {
 struct CMacroReach {
     unsigned first = ~0u;
     unsigned last = 0;
+    bool placed = false; // __LINE__ or __FILE__ gave where the expansion stands
 
     void add(unsigned made) {
         first = std::min(first, made);
@@ -30,6 +31,7 @@ struct CMacroReach {
     void add(const CMacroReach& other) {
         first = std::min(first, other.first);
         last = std::max(last, other.last);
+        placed = placed || other.placed;
     }
     bool mayHold(unsigned made) const { return made >= first && made <= last; }
 };

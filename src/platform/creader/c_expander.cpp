@@ -68,6 +68,8 @@ CToken CExpander::pull() {
 }
 
 void CExpander::push(Frame frame) {
+    if (frame.macro && m_names.expansion().valuesOnly)
+        throw CExpandsMacro{};
     frame.line = m_frames.empty() ? frame.line : m_frames.front().line;
     frame.file = m_frames.empty() ? frame.file : m_frames.front().file;
     if (frame.macro) {

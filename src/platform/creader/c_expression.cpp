@@ -310,7 +310,7 @@ private:
     const CMacroValue& valueOf(const CMacro& macro) {
         const CMacroValue& value = macro.value;
         const auto& expanding = m_names.expansion().expanding;
-        const bool holds = value.known && value.changes == m_names.changes() &&
+        const bool holds = value.current(m_names.changes()) &&
                            std::none_of(expanding.begin(), expanding.end(), [&](const CMacro* m) {
                                return value.reach.mayHold(m->made);
                            });
@@ -626,9 +626,11 @@ CInt evaluateHere(const CMacro& macro, CNames& names) {
     return result.value;
 }
 
-// Evaluates the macros that the macro's value names and that hold no value, each after those
-// its own value names, so that each reads their values instead of expanding them: a chain of
-// any length is read one value at a time, never inside another. Tells of no unknown name.
+// Takes values first for the macros that the macro's value names and that hold none, each
+// after those its own value names, so that each reads their values instead of expanding them:
+// a chain of any length is read one value at a time, never inside another. A macro that only
+// an expansion would give a value is left to its use, which expands it as it would have; none
+// is told of an unknown name.
 void evaluateNamed(const CMacro& macro, CNames& names) {
     struct Step {
         const CMacro* macro;
@@ -636,12 +638,24 @@ void evaluateNamed(const CMacro& macro, CNames& names) {
     };
     std::vector<Step> path{{&macro}};
     std::unordered_set<const CMacro*> seen{&macro};
-    CNames::Expansion& state = names.expansion();
-    struct Quiet {
-        bool& quiet;
-        bool was;
-        ~Quiet() { quiet = was; }
-    } quiet{state.quiet, std::exchange(state.quiet, true)};
+    class ValuesOnly {
+    public:
+        explicit ValuesOnly(CNames::Expansion& state)
+            : m_state(state)
+            , m_quiet(std::exchange(state.quiet, true))
+            , m_valuesOnly(std::exchange(state.valuesOnly, true)) {}
+        ~ValuesOnly() {
+            m_state.quiet = m_quiet;
+            m_state.valuesOnly = m_valuesOnly;
+        }
+        ValuesOnly(const ValuesOnly&) = delete;
+        ValuesOnly& operator=(const ValuesOnly&) = delete;
+
+    private:
+        CNames::Expansion& m_state;
+        bool m_quiet;
+        bool m_valuesOnly;
+    } valuesOnly(names.expansion());
     for (;;) {
         Step& step = path.back();
         const CMacro* named = nullptr;
@@ -650,7 +664,7 @@ void evaluateNamed(const CMacro& macro, CNames& names) {
             const CMacro* m =
                 token.kind == CToken::Kind::Identifier ? names.macro(token.text) : nullptr;
             if (m && !m->hasParameters && m->builtin == CMacro::Builtin::None &&
-                !(m->value.known && m->value.changes == names.changes()) && seen.insert(m).second)
+                !m->value.current(names.changes()) && seen.insert(m).second)
                 named = m;
         }
         if (named) {
@@ -665,6 +679,7 @@ void evaluateNamed(const CMacro& macro, CNames& names) {
             evaluateHere(done, names);
         } catch (const CError&) {
             done.value = {true, false, {}, 0, {}, names.changes()};
+        } catch (const CExpandsMacro&) {
         }
     }
 }

@@ -39,12 +39,15 @@ struct CMacroReach {
 // The value of a macro's expansion, kept so that a chain of macros, each written with the
 // one before, is evaluated once a macro and not once a use.
 struct CMacroValue {
-    bool known = false; // evaluated since the last change of the macros
+    bool known = false; // evaluated
     bool valid = false; // it had a value
     CInt value;
     int binding = 0;      // how tightly its outermost operator binds
     CMacroReach reach;    // the macros its expansion expanded, itself too
     unsigned changes = 0; // the changes up to its evaluation
+
+    // Evaluated since the last change of the macros.
+    bool current(unsigned changesNow) const { return known && changes == changesNow; }
 };
 
 // A macro as #define makes it: object-like, or function-like with its parameters (the last
@@ -129,6 +132,7 @@ public:
         int argumentDepth = 0;                // arguments expanded inside each other
         int valueDepth = 0;                   // macro values evaluated inside each other
         CMacroReach reach;                    // of the macro value being evaluated
+        bool valuesOnly = false;              // a macro to be expanded throws CExpandsMacro
 
         // A use of a macro outside every other begins: the limits are its own.
         void beginUse() {

@@ -331,6 +331,15 @@ void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten_data() {
                 "enum { CHAIN_TOTAL = CHAIN_B_200 * 1000 + CHAIN_F_0 };\n// scanEnd\n#endif"},
                {global, "#define PARAMETER_OFFSET_1024 0",
                 "#define PARAMETER_OFFSET_1024 0\n" + chains}};
+    QTest::newRow("a type's name made a macro after values that name the type")
+        << QList<HeaderChange>{
+               {global, "#define PARAMETER_OFFSET_1024 0",
+                "#define PARAMETER_OFFSET_1024 0\n#define ONE_SIZE sizeof(u32)\n"
+                "#define TWO_SIZES (ONE_SIZE * 2)"},
+               {global, "#endif",
+                "// scanStart: global types\nenum { SIZE_WIDE = 900 + TWO_SIZES };\n#define u32 "
+                "char\nenum { SIZE_NARROW = 910 + TWO_SIZES, SIZE_ONE = 920 + ONE_SIZE };\n"
+                "#undef u32\n// scanEnd\n#endif"}};
     QTest::newRow("a constant of macros defined outside the sections") << QList<HeaderChange>{
         {global, "#define MAX_NO_OF_CYL 14", "#define MAX_NO_OF_CYL (NO_OF_BANKS * CYL_PER_BANK)"},
         {global, "// scanStart: global constants",

@@ -396,6 +396,11 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
         << section("global types", "#define HERE __LINE__\n#define NEXT (HERE + 1)\n"
                                    "enum { A = HERE,\nB = NEXT,\nC = HERE * 10 + NEXT };")
         << QStringList{"A=4 ?/~ {|} @4", "B=6 ?/~ {|} @5", "C=67 ?/~ {|} @6"};
+    QTest::newRow("a type's name made a macro after a value that names the type")
+        << section("global types", "#define SZ sizeof(u32)\n#define TOTAL (SZ * 2)\n"
+                                   "enum { A = TOTAL };\n#define u32 char\n"
+                                   "enum { B = SZ, C = TOTAL };")
+        << QStringList{"A=8 ?/~ {|} @4", "B=1 ?/~ {|} @6", "C=2 ?/~ {|} @6"};
     QTest::newRow("an enumeration begun in a section is read to its end")
         << section("global types", "enum {\nA,\n// scanEnd\nB,\n};")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|scanEnd} @5"};

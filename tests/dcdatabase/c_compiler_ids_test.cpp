@@ -311,6 +311,35 @@ void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten_data() {
         {library, "#ifndef LIBRARY_H", "#pragma once"},
         {library, "#define LIBRARY_H", ""},
         {library, "#endif", ""}};
+    QTest::newRow("macros of members' names that name each other") << QList<HeaderChange>{
+        {global, "// scanStart: global constants",
+         "enum { MODE_X = 0, MODE_Y = 0 };\n// scanStart: global constants\n"
+         "#define MODE_X (MODE_Y + 0u)\n#define MODE_Y (MODE_X - 1 < 0 ? 5 : MODE_X)"}};
+    QString chains;
+    for (int i = 0; i <= 200; ++i) {
+        chains += i == 0
+                      ? QStringLiteral("#define CHAIN_B_0 1\n")
+                      : QStringLiteral("#define CHAIN_B_%1 (CHAIN_B_%2 + 1)\n").arg(i).arg(i - 1);
+        chains += i == 200
+                      ? QStringLiteral("#define CHAIN_F_200 3\n")
+                      : QStringLiteral("#define CHAIN_F_%1 (CHAIN_F_%2 + 2)\n").arg(i).arg(i + 1);
+    }
+    QTest::newRow("long chains of constants in brackets, the last used first")
+        << QList<HeaderChange>{
+               {global, "#endif",
+                "// scanStart: global types\n"
+                "enum { CHAIN_TOTAL = CHAIN_B_200 * 1000 + CHAIN_F_0 };\n// scanEnd\n#endif"},
+               {global, "#define PARAMETER_OFFSET_1024 0",
+                "#define PARAMETER_OFFSET_1024 0\n" + chains}};
+    QTest::newRow("a type's name made a macro after values that name the type")
+        << QList<HeaderChange>{
+               {global, "#define PARAMETER_OFFSET_1024 0",
+                "#define PARAMETER_OFFSET_1024 0\n#define ONE_SIZE sizeof(u32)\n"
+                "#define TWO_SIZES (ONE_SIZE * 2)"},
+               {global, "#endif",
+                "// scanStart: global types\nenum { SIZE_WIDE = 900 + TWO_SIZES };\n#define u32 "
+                "char\nenum { SIZE_NARROW = 910 + TWO_SIZES, SIZE_ONE = 920 + ONE_SIZE };\n"
+                "#undef u32\n// scanEnd\n#endif"}};
     QTest::newRow("a constant of macros defined outside the sections") << QList<HeaderChange>{
         {global, "#define MAX_NO_OF_CYL 14", "#define MAX_NO_OF_CYL (NO_OF_BANKS * CYL_PER_BANK)"},
         {global, "// scanStart: global constants",

@@ -197,6 +197,10 @@ void HeaderParserTest::definesGiveConstants_data() {
         << section("alarms", "enum { M = 3 };") +
                constants("#define M (1 + 2)\nenum { K = 4 };\n#define K 4u\n#define N (M + K)")
         << QStringList{"M=3 ?/~ {|} @2", "K=4 CONSTANT/~ {~|~} @7", "N=7 CONSTANT/~ {~|~} @8"};
+    QTest::newRow("macros of members' names that name each other: none expanded inside itself")
+        << QByteArray("enum { X = 0, Y = 0 };\n") +
+               constants("#define X (Y + 0u)\n#define Y (X - 1 < 0 ? 5 : X)")
+        << QStringList{"X=5 CONSTANT/~ {~|~} @3", "Y=0 CONSTANT/~ {~|~} @4"};
     QTest::newRow("the same definition again gives no second row")
         << constants("#define A (1 + 2)\n#define A  (1 +  2)")
         << QStringList{"A=3 CONSTANT/~ {~|~} @2"};
@@ -249,6 +253,38 @@ void HeaderParserTest::definesGiveConstants_data() {
     QTest::newRow("a chain of macros that C expands to more than 65536 tokens")
         << grow + section("global types", "enum { GROWN = GROW_17 };")
         << QStringList{"GROWN=131072 ?/~ {|} @20"};
+    QByteArray bracketed;
+    QStringList bracketedRows;
+    for (int i = 0; i <= 200; ++i) {
+        bracketed += i == 0
+                         ? QByteArray("#define K_0 1\n")
+                         : QStringLiteral("#define K_%1 (K_%2 + 1)\n").arg(i).arg(i - 1).toLatin1();
+        bracketedRows
+            << QStringLiteral("K_%1=%2 CONSTANT/~ {~|~} @%3").arg(i).arg(i + 1).arg(i + 2);
+    }
+    QTest::newRow(
+        "a chain of 200 constants, each the one before in brackets, as deep as C reads it")
+        << constants(bracketed.constData()) << bracketedRows;
+    QTest::newRow("the last of that chain used before the others")
+        << section("global types", bracketed + "enum { LAST = K_200 };")
+        << QStringList{"LAST=201 ?/~ {|} @203"};
+    QByteArray forward;
+    QStringList forwardRows;
+    for (int i = 0; i <= 200; ++i) {
+        forward += i == 200
+                       ? QByteArray("#define F_200 1\n")
+                       : QStringLiteral("#define F_%1 (F_%2 + 1)\n").arg(i).arg(i + 1).toLatin1();
+        forwardRows
+            << QStringLiteral("F_%1=%2 CONSTANT/~ {~|~} @%3").arg(i).arg(201 - i).arg(i + 2);
+    }
+    QTest::newRow("a chain of 200 constants, each the one after in brackets")
+        << constants(forward.constData()) << forwardRows;
+    QByteArray doubling("#define D_0 1\n");
+    for (int i = 1; i <= 30; ++i)
+        doubling += QStringLiteral("#define D_%1 (D_%2 + D_%2)\n").arg(i).arg(i - 1).toLatin1();
+    QTest::newRow("bracketed macros each twice the one before, beyond what an expansion may hold")
+        << section("global types", doubling + "enum { DOUBLED = D_30 };")
+        << QStringList{"DOUBLED=1073741824 ?/~ {|} @33"};
     QTest::newRow("a macro of another section writes no row, but is known after it")
         << section("global types", "#define BASE 0x100\nenum { A = BASE + 1 };") +
                constants("#define B BASE\n#undef BASE\n#define BASE 7\n#define C BASE")
@@ -356,6 +392,15 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
                    "D = sizeof(STR( a  \"b\\\\\" )), E = __LINE__ };")
         << QStringList{"A=9 ?/~ {|} @6", "B=5 ?/~ {|} @6", "C=2 ?/~ {|} @6", "D=8 ?/~ {|} @7",
                        "E=7 ?/~ {|} @7"};
+    QTest::newRow("__LINE__ in a macro's value: the line where the macro is used")
+        << section("global types", "#define HERE __LINE__\n#define NEXT (HERE + 1)\n"
+                                   "enum { A = HERE,\nB = NEXT,\nC = HERE * 10 + NEXT };")
+        << QStringList{"A=4 ?/~ {|} @4", "B=6 ?/~ {|} @5", "C=67 ?/~ {|} @6"};
+    QTest::newRow("a type's name made a macro after a value that names the type")
+        << section("global types", "#define SZ sizeof(u32)\n#define TOTAL (SZ * 2)\n"
+                                   "enum { A = TOTAL };\n#define u32 char\n"
+                                   "enum { B = SZ, C = TOTAL };")
+        << QStringList{"A=8 ?/~ {|} @4", "B=1 ?/~ {|} @6", "C=2 ?/~ {|} @6"};
     QTest::newRow("an enumeration begun in a section is read to its end")
         << section("global types", "enum {\nA,\n// scanEnd\nB,\n};")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|scanEnd} @5"};
@@ -782,7 +827,7 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << none;
     QByteArray chain("#define G0 1\n");
     for (int i = 1; i <= 24; ++i)
-        chain += QStringLiteral("#define G%1 (G%2 + G%2)\n").arg(i).arg(i - 1).toLatin1();
+        chain += QStringLiteral("#define G%1 G%2 + G%2\n").arg(i).arg(i - 1).toLatin1();
     QTest::newRow("a macro that expands beyond the limit")
         << chain + section("alarms", "enum { A = G24 };") << 0
         << "library.h, line 27: the value of A cannot be evaluated: the macros expand to more "

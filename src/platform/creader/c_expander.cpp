@@ -68,11 +68,14 @@ CToken CExpander::pull() {
 }
 
 void CExpander::push(Frame frame) {
+    if (frame.macro && m_names.expansion().valuesOnly)
+        throw CExpandsMacro{};
     frame.line = m_frames.empty() ? frame.line : m_frames.front().line;
     frame.file = m_frames.empty() ? frame.file : m_frames.front().file;
     if (frame.macro) {
         frame.macro->expanding = true;
         m_names.expansion().expanding.push_back(frame.macro);
+        m_names.expansion().reach.add(frame.macro->made);
     }
     m_frames.push_back(std::move(frame));
 }
@@ -135,6 +138,7 @@ void CExpander::enter(const CMacro& macro) {
 }
 
 void CExpander::builtin(const CMacro& macro) {
+    m_names.expansion().reach.placed = true;
     const int line = m_frames.empty() ? m_token.line : m_frames.front().line;
     const int file = m_frames.empty() ? m_token.file : m_frames.front().file;
     const CToken name = m_token;

@@ -6,6 +6,9 @@
 
 namespace pxu::creader {
 
+// Thrown where a macro would be expanded while the expansion takes macros' values only.
+struct CExpandsMacro {};
+
 class CTokenSource {
 public:
     virtual ~CTokenSource() = default;

@@ -320,6 +320,9 @@ void CPreprocessor::define(const std::vector<CToken>& tokens, const CToken& hash
         fail(lastLine, QStringLiteral("%1 is defined again with another value (first at %2)")
                            .arg(latin1(name), m_names.macroWhere(name)->text()));
     }
+    // A value kept may read the name as a keyword or a type, which the macro now replaces.
+    if (isCKeyword(name) || isTypeWord(name, m_names) || m_names.tagNamed(name))
+        m_names.changed();
     const CMacro& made = m_names.define(name, std::move(macro), where(hash.line));
     m_listener.defined(name, made, where(lastLine));
 }

@@ -258,13 +258,20 @@ bool HeaderParser::scanSource(const QString& path, int& lineCounter) {
 qint32 HeaderParser::defineValue(const QString& name, const ScanRow& row) {
     const creader::CMacro* macro = m_symbols.macro(name.toLatin1().toStdString());
     const creader::CWhere where{row.file, row.line};
+    const QString written = QString::fromLatin1(macro->source.text()).simplified();
     try {
-        return m_reader->storedId(creader::evaluateMacro(*macro, m_symbols), name, where);
+        const creader::CInt value = creader::evaluateMacro(*macro, m_symbols);
+        if (macro->value.positional)
+            failJob(located(row.file, row.line,
+                            QStringLiteral("'%1' is the line or file where the constant is "
+                                           "used (__LINE__, __FILE__), which differs from use to "
+                                           "use: the scan cannot know the value the modules "
+                                           "take")
+                                .arg(written)));
+        return m_reader->storedId(value, name, where);
     } catch (const creader::CError& error) {
-        failJob(
-            located(row.file, row.line,
-                    QStringLiteral("'%1' cannot be evaluated: %2")
-                        .arg(QString::fromLatin1(macro->source.text()).simplified(), error.text)));
+        failJob(located(row.file, row.line,
+                        QStringLiteral("'%1' cannot be evaluated: %2").arg(written, error.text)));
     }
 }
 

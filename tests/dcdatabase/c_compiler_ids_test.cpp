@@ -239,6 +239,8 @@ private slots:
     void samplePlantWrittenAsControlSoftwareIsWritten_data();
     void samplePlantWrittenAsControlSoftwareIsWritten();
     void randomHeaderSetsGiveTheCompilersIds();
+    void preprocessorCornersGiveTheCompilersIds_data();
+    void preprocessorCornersGiveTheCompilersIds();
 };
 
 void CCompilerIdsTest::scannedIdsAreTheCompilersIds_data() {
@@ -364,6 +366,32 @@ void CCompilerIdsTest::randomHeaderSetsGiveTheCompilersIds() {
         }
     }
     qInfo("%llu seeds from %llu", count, first);
+}
+
+void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds_data() {
+    QTest::addColumn<QByteArray>("text"); // of dataContainer.h
+
+    QTest::newRow("__LINE__ in a macro's value is the line of the macro's use")
+        << QByteArray("#define HERE __LINE__\n#define THERE (__LINE__)\n#define AT(x) __LINE__\n"
+                      "#define ID(x) x\n// scanStart: global types\n"
+                      "enum { A = HERE, B = HERE\n, C = THERE + 0, D = 1 + HERE,\nE = AT(\n1\n),\n"
+                      "F = ID(__LINE__\n), G = AT\n(2), H = ID(\n HERE) };\n// scanEnd\n");
+}
+
+void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds() {
+    QFETCH(QByteArray, text);
+    QTemporaryDir folder;
+    const QList<std::pair<const char*, QByteArray>> files{
+        {"global.h", "#ifndef GLOBAL_H\n#define GLOBAL_H\n// scanStart: global constants\n"
+                     "#define G_ONE 1\n// scanEnd\n#endif\n"},
+        {"library.h", "// scanStart: global constants\n#define L_ONE 1\n// scanEnd\n"},
+        {"dataContainer.h", text}};
+    for (const auto& [name, bytes] : files) {
+        QFile file(folder.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const QString differing = differences(folder.path(), false);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
 }
 
 QTEST_GUILESS_MAIN(CCompilerIdsTest)

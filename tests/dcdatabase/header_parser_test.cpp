@@ -850,6 +850,12 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
            "\"\\\" joins the two lines: C reads no comment of its own here, and the scan "
            "cannot know whether the marker is meant"
         << none;
+    QTest::newRow("a constant whose value is the line of its use")
+        << constants("#define LINE_OF_USE (__LINE__ + 0)") << 0
+        << "library.h, line 2: '(__LINE__ + 0)' is the line or file where the constant is used "
+           "(__LINE__, __FILE__), which differs from use to use: the scan cannot know the value "
+           "the modules take"
+        << none;
     QTest::newRow("trigraph in a character constant")
         << section("alarms", "enum {\nA = '?\?-'\n};") << 0
         << "library.h, line 3: \"?\?-\" is a trigraph, which a C compiler reads as \"~\" or "

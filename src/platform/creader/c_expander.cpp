@@ -135,6 +135,7 @@ void CExpander::enter(const CMacro& macro) {
 }
 
 void CExpander::builtin(const CMacro& macro) {
+    ++m_names.expansion().positions;
     const int line = m_frames.empty() ? m_token.line : m_frames.front().line;
     const int file = m_frames.empty() ? m_token.file : m_frames.front().file;
     const CToken name = m_token;

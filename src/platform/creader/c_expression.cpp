@@ -570,6 +570,7 @@ CInt evaluateConstantExpression(CExpander& tokens, CNames& names) {
 
 CInt evaluateMacro(const CMacro& macro, CNames& names) {
     names.expansion().beginUse();
+    const size_t positions = names.expansion().positions;
     const Painting painting(macro, names);
     CTokenList list(macro.tokens);
     CExpander expander(list, names);
@@ -577,6 +578,9 @@ CInt evaluateMacro(const CMacro& macro, CNames& names) {
     if (expander.peek().kind != CToken::Kind::End)
         fail(QStringLiteral("\"%1\" after the value").arg(textOf(expander.peek().text)));
     macro.value = {true, true, result.value, result.binding, names.madeSoFar(), names.changes()};
+    // Evaluated alone, __LINE__ gives a line of the macro's own text: no value for its uses.
+    macro.value.positional = names.expansion().positions != positions;
+    macro.value.valid = !macro.value.positional;
     return result.value;
 }
 

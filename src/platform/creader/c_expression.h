@@ -17,7 +17,8 @@ namespace pxu::creader {
 // on nothing but its syntax and names. Reads up to the first token that cannot go on with the
 // expression, which tokens.peek() then gives. Throws CError.
 CInt evaluateConstantExpression(CExpander& tokens, CNames& names);
-// The value of the macro's expansion, its tokens to their end; kept for its later uses.
+// The value of the macro's expansion, its tokens to their end; kept for its later uses
+// unless __LINE__ or __FILE__ gave it (macro.value.positional).
 CInt evaluateMacro(const CMacro& macro, CNames& names);
 // The value of a preprocessor condition (#if, #elif) with the macros as they stand: defined
 // NAME and defined(NAME), macros expanded, each name left after them 0 (and added to

@@ -25,6 +25,8 @@ struct CMacroValue {
     int binding = 0;      // how tightly its outermost operator binds
     unsigned asOf = 0;    // the macros made up to its evaluation
     unsigned changes = 0; // and the changes up to then
+    // Its expansion holds __LINE__ or __FILE__: each use has a value of its own.
+    bool positional = false;
 };
 
 // A macro as #define makes it: object-like, or function-like with its parameters (the last
@@ -108,6 +110,7 @@ public:
         size_t made = 0;                      // and made for its arguments
         int argumentDepth = 0;                // arguments expanded inside each other
         int valueDepth = 0;                   // macro values evaluated inside each other
+        size_t positions = 0;                 // __LINE__ and __FILE__ expanded, ever
 
         // A use of a macro outside every other begins: the limits are its own.
         void beginUse() {

@@ -371,6 +371,11 @@ void CCompilerIdsTest::randomHeaderSetsGiveTheCompilersIds() {
 void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds_data() {
     QTest::addColumn<QByteArray>("text"); // of dataContainer.h
 
+    QTest::newRow("#line sets the line __LINE__ gives")
+        << QByteArray("#define HERE __LINE__\n// scanStart: global types\n"
+                      "enum { A = __LINE__,\n#line 500\nB = __LINE__, C = HERE,\n"
+                      "#line 20 \"other.h\"\nD = __LINE__\n#line 7\n, E = HERE };\n"
+                      "// scanEnd\n");
     QTest::newRow("__LINE__ in a macro's value is the line of the macro's use")
         << QByteArray("#define HERE __LINE__\n#define THERE (__LINE__)\n#define AT(x) __LINE__\n"
                       "#define ID(x) x\n// scanStart: global types\n"

@@ -856,6 +856,11 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
            "(__LINE__, __FILE__), which differs from use to use: the scan cannot know the value "
            "the modules take"
         << none;
+    QTest::newRow("#line without a decimal line number")
+        << section("alarms", "#line 0x10\nenum {\nA = __LINE__\n};") << 0
+        << "library.h, line 2: \"#line 0x10\" gives no line number: a decimal number up to "
+           "2147483647"
+        << none;
     QTest::newRow("trigraph in a character constant")
         << section("alarms", "enum {\nA = '?\?-'\n};") << 0
         << "library.h, line 3: \"?\?-\" is a trigraph, which a C compiler reads as \"~\" or "

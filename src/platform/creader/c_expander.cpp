@@ -53,6 +53,7 @@ CToken CExpander::pull() {
         Frame& frame = m_frames.back();
         token = frame.tokens()[frame.next++];
         token.line = token.endLine = m_frames.front().line;
+        token.lineShift = m_frames.front().lineShift;
         token.file = m_frames.front().file;
         if (++m_names.expansion().pulled > kMaxTokens)
             fail(QStringLiteral("the macros expand to more than %1 tokens").arg(kMaxTokens));
@@ -69,6 +70,7 @@ CToken CExpander::pull() {
 
 void CExpander::push(Frame frame) {
     frame.line = m_frames.empty() ? frame.line : m_frames.front().line;
+    frame.lineShift = m_frames.empty() ? frame.lineShift : m_frames.front().lineShift;
     frame.file = m_frames.empty() ? frame.file : m_frames.front().file;
     if (frame.macro) {
         frame.macro->expanding = true;
@@ -125,6 +127,7 @@ void CExpander::enter(const CMacro& macro) {
     Frame frame;
     frame.macro = &macro;
     frame.line = m_token.line;
+    frame.lineShift = m_token.lineShift;
     frame.file = m_token.file;
     if (macro.substitutes) {
         frame.made = substituted(macro, {});
@@ -136,7 +139,8 @@ void CExpander::enter(const CMacro& macro) {
 
 void CExpander::builtin(const CMacro& macro) {
     ++m_names.expansion().positions;
-    const int line = m_frames.empty() ? m_token.line : m_frames.front().line;
+    const int line = m_frames.empty() ? m_token.line + m_token.lineShift
+                                      : m_frames.front().line + m_frames.front().lineShift;
     const int file = m_frames.empty() ? m_token.file : m_frames.front().file;
     const CToken name = m_token;
     if (macro.builtin == CMacro::Builtin::Line) {
@@ -165,6 +169,7 @@ bool CExpander::call(const CMacro& macro) {
         back.made = {after};
         back.ownTokens = true;
         back.line = after.line;
+        back.lineShift = after.lineShift;
         back.file = after.file;
         push(std::move(back));
         m_token = name;
@@ -178,6 +183,7 @@ bool CExpander::call(const CMacro& macro) {
     frame.made = substituted(macro, args);
     frame.ownTokens = true;
     frame.line = name.line;
+    frame.lineShift = name.lineShift;
     frame.file = name.file;
     push(std::move(frame));
     m_token = pull();
@@ -342,6 +348,7 @@ CToken CExpander::pasted(const CToken& left, const CToken& right) {
     token.text = m_names.keep(token.text);
     token.offset = left.offset;
     token.line = token.endLine = left.line;
+    token.lineShift = left.lineShift;
     token.file = left.file;
     token.spaceBefore = left.spaceBefore;
     token.newlineBefore = token.lineStart = false;

@@ -70,6 +70,7 @@ private:
         bool ownTokens = false;
         size_t next = 0;
         int line = 0;
+        int lineShift = 0;
         int file = 0;
         const std::vector<CToken>& tokens() const { return ownTokens ? made : macro->tokens; }
     };

@@ -72,6 +72,7 @@ private:
         std::unique_ptr<CLexer> lexer;
         std::vector<Group> groups;
         std::deque<CToken> ahead; // lexed, not yet read
+        int lineShift = 0;        // what #line adds to the lines after it
     };
 
     [[noreturn]] void fail(int line, const QString& text) const;
@@ -86,6 +87,8 @@ private:
     bool condition(std::string_view name, const std::vector<CToken>& tokens, const CToken& hash);
     void define(const std::vector<CToken>& tokens, const CToken& hash, int lastLine);
     void include(const std::vector<CToken>& tokens, const CToken& hash);
+    void line(const std::vector<CToken>& tokens, const CToken& hash, int lastLine);
+    std::vector<CToken> expanded(const std::vector<CToken>& tokens, const CToken& hash);
     QString written(const CToken& hash) const;
     CWhere where(int line) const;
 

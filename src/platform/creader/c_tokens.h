@@ -19,6 +19,7 @@ struct CToken {
     size_t offset = 0; // in the source's text, where it is written
     size_t size = 0;   // of what is written
     int line = 0;      // the physical line where the token begins, from 1
+    int lineShift = 0; // what #line adds to it for __LINE__
     int endLine = 0;   // and where it ends
     int file = 0;      // the file it was read from, as the preprocessor numbers them
     // The first token of its logical line, comments not counted: a "#" there opens a

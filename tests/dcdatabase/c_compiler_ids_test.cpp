@@ -381,6 +381,10 @@ void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds_data() {
                       "#define ID(x) x\n// scanStart: global types\n"
                       "enum { A = HERE, B = HERE\n, C = THERE + 0, D = 1 + HERE,\nE = AT(\n1\n),\n"
                       "F = ID(__LINE__\n), G = AT\n(2), H = ID(\n HERE) };\n// scanEnd\n");
+    QTest::newRow("a macro that names a macro with parameters, also a member's name")
+        << QByteArray("enum { SUM = 1 };\n#define SUM(x, y) ((x) + (y))\n#define TOTAL SUM\n"
+                      "// scanStart: global types\nenum { A = TOTAL(2, 3), B = TOTAL + 1,\n"
+                      "C = 2 * TOTAL (4, 5) };\n// scanEnd\n");
 }
 
 void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds() {

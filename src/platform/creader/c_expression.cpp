@@ -262,8 +262,9 @@ private:
         }
         const CToken& after = m_tokens.peekSecond();
         const int right = after.is('?') ? 1 : precedenceOf(after);
-        // A name after it may be a macro that brings an operator binding more tightly.
-        if (right > value.binding || after.kind == CToken::Kind::Identifier) {
+        // A name after it may be a macro that brings an operator binding more tightly; a
+        // "(" calls the macro its expansion may end in.
+        if (right > value.binding || after.kind == CToken::Kind::Identifier || after.is('(')) {
             // Reading on may have passed an #undef of it: C expanded it where it stands.
             m_tokens.expandHeld(*macro);
             return std::nullopt;

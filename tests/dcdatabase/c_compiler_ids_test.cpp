@@ -381,6 +381,16 @@ void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds_data() {
                       "#define ID(x) x\n// scanStart: global types\n"
                       "enum { A = HERE, B = HERE\n, C = THERE + 0, D = 1 + HERE,\nE = AT(\n1\n),\n"
                       "F = ID(__LINE__\n), G = AT\n(2), H = ID(\n HERE) };\n// scanEnd\n");
+    QTest::newRow("# of macros keeps the blanks before them")
+        << QByteArray("#define S(x) #x\n#define XS(x) S(x)\n#define MAJOR 1\n#define MINOR 2\n"
+                      "#define EMPTY\n#define EMPTYF()\n#define ID(x) x\n#define P 1+2\n"
+                      "#define VERSION XS(MAJOR . MINOR)\n// scanStart: global types\n"
+                      "enum { A = sizeof XS(MAJOR.MINOR), B = sizeof VERSION,\n"
+                      "C = sizeof XS(a EMPTY+b), D = sizeof XS(a EMPTY EMPTY b),\n"
+                      "E = sizeof XS(a EMPTYF()+b), F = sizeof XS(a ID(b)c),\n"
+                      "G = sizeof XS(a ID( b )c), H = sizeof XS(ID(a)ID( b)),\n"
+                      "I = sizeof XS(- MAJOR), J = sizeof XS(P P), K = sizeof XS(-P) };\n"
+                      "// scanEnd\n");
     QTest::newRow("a macro that names a macro with parameters, also a member's name")
         << QByteArray("enum { SUM = 1 };\n#define SUM(x, y) ((x) + (y))\n#define TOTAL SUM\n"
                       "// scanStart: global types\nenum { A = TOTAL(2, 3), B = TOTAL + 1,\n"

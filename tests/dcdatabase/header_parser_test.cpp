@@ -856,6 +856,12 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
            "(__LINE__, __FILE__), which differs from use to use: the scan cannot know the value "
            "the modules take"
         << none;
+    QTest::newRow("a directive between a macro's name and its \"(\"")
+        << section("alarms", "#define TWICE(x) (2 * (x))\nenum {\nA = TWICE\n#define N 3\n(N)\n};")
+        << 0
+        << "library.h, line 4: the value of A cannot be evaluated: TWICE is a macro with "
+           "parameters, which C calls only where \"(\" follows its name, before any directive"
+        << QStringList{QStringLiteral("TWICE is not found in DB")};
     QTest::newRow("#line without a decimal line number")
         << section("alarms", "#line 0x10\nenum {\nA = __LINE__\n};") << 0
         << "library.h, line 2: \"#line 0x10\" gives no line number: a decimal number up to "

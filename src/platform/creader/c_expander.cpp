@@ -175,6 +175,10 @@ void CExpander::builtin(const CMacro& macro) {
 // name stays as it is.
 bool CExpander::call(const CMacro& macro) {
     const CToken name = m_token;
+    // C looks for the "(" no further than the next directive.
+    popFinished();
+    if (m_frames.empty() && !m_secondHeld && m_source.directiveNext())
+        return false;
     const CToken after = pull();
     if (!after.is('(')) {
         Frame back;

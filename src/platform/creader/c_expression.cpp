@@ -438,6 +438,10 @@ private:
                 return *value;
             if (!m_names.expansion().quiet)
                 m_names.unknown(token.text);
+            if (const CMacro* macro = m_names.macro(token.text); macro && macro->hasParameters)
+                fail(QStringLiteral("%1 is a macro with parameters, which C calls only where "
+                                    "\"(\" follows its name, before any directive")
+                         .arg(textOf(token.text)));
             fail(QStringLiteral("%1 is not defined before it").arg(textOf(token.text)));
         default:
             fail(QStringLiteral("%1 where an operand is expected").arg(described(token)));

@@ -76,6 +76,15 @@ QString trigraphMeaning(char c) {
     return QString(QLatin1Char(to[from.find(c)]));
 }
 
+[[noreturn]] void failTrigraph(const QString& file, const CToken& token,
+                               const creader::CSource& source, std::string_view text, size_t at) {
+    throw HeaderError{file, source.lineAt(token.offset + at),
+                      QStringLiteral("\"%1\" is a trigraph, which a C compiler reads as \"%2\" "
+                                     "or leaves as written by its mode: the scan cannot know "
+                                     "which the control software is built with")
+                          .arg(latin1(text.substr(at, 3)), trigraphMeaning(text[at + 2]))};
+}
+
 // Where a physical line that a final "\\" joins to the line comment before it reads as a
 // scan marker; the source holds the lines joined.
 std::optional<size_t> markerJoinedTo(const creader::CSource& source, const CToken& comment) {
@@ -210,10 +219,9 @@ void HeaderReader::lexed(const CToken& token, const creader::CSource& source) {
                                 "own here, and the scan cannot know whether the marker is meant")
                      .arg(token.line));
     }
-    if (m_states.empty() || !m_states.back().scanning)
-        return;
-    // A comment ends at its line end (or "*/"), which a trigraph may take; other tokens
-    // hold the trigraph within, or begin with it as "?" does.
+    // Outside the sections too: what C reads there gives the sections their names and
+    // values. A comment ends at its line end (or "*/"), which a trigraph may take; other
+    // tokens hold the trigraph within, or begin with it as "?" does.
     const std::string_view text =
         token.kind == CToken::Kind::Comment
             ? std::string_view(source.text()).substr(token.offset, token.size + 1)
@@ -221,11 +229,21 @@ void HeaderReader::lexed(const CToken& token, const creader::CSource& source) {
     const std::string_view within =
         token.is('?') ? text.substr(0, 3) : text.substr(0, token.size + 1);
     if (const auto at = trigraphIn(within, token.kind == CToken::Kind::Comment))
-        fail(token.file, source.lineAt(token.offset + *at),
-             QStringLiteral("\"%1\" is a trigraph, which a C compiler reads as \"%2\" or "
-                            "leaves as written by its mode: the scan cannot know which the "
-                            "control software is built with")
-                 .arg(latin1(within.substr(*at, 3)), trigraphMeaning(within[*at + 2])));
+        failTrigraph(m_symbols.fileName(token.file), token, source, within, *at);
+}
+
+// In a branch C skips, a trigraph matters where it changes the lines C reads: "??/" ending a
+// line joins the next to it, "??=" opening one makes a directive of it.
+void HeaderReader::skipped(const CToken& token, const creader::CSource& source) {
+    const std::string_view rest = std::string_view(source.text()).substr(token.offset);
+    if (token.is('?') && token.lineStart && rest.starts_with("?\?="))
+        failTrigraph(m_symbols.fileName(token.file), token, source, rest, 0);
+    const size_t lineEnd = rest.find('\n');
+    const std::string_view within =
+        token.is('?') ? rest.substr(0, lineEnd == std::string_view::npos ? lineEnd : lineEnd + 1)
+                      : rest.substr(0, token.size + 1);
+    if (const auto at = trigraphIn(within, true))
+        failTrigraph(m_symbols.fileName(token.file), token, source, within, *at);
 }
 
 void HeaderReader::fileEntered(int) {

@@ -834,6 +834,33 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
            "leaves as written by its mode: the scan cannot know which the control software is "
            "built with"
         << none;
+    // Outside the sections C reads what the sections use; a skipped branch ends where C
+    // reads its #endif.
+    const QByteArray member = section("alarms", "enum {\nA = X\n};");
+    QTest::newRow("trigraph joining an #undef to a comment outside the sections")
+        << "#define X 1\n// a note?\?/\n#undef X\n#define X 2\n" + member << 0
+        << "library.h, line 2: \"?\?/\" is a trigraph, which a C compiler reads as \"\\\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph for a directive's \"#\" outside the sections")
+        << "#define X 1\n?\?=undef X\n" + member << 0
+        << "library.h, line 2: \"?\?=\" is a trigraph, which a C compiler reads as \"#\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph ending a comment's line in a branch C skips")
+        << "#define X 1\n#if 0\n// a note?\?/\n#else\n#undef X\n#define X 2\n#endif\n" + member << 0
+        << "library.h, line 3: \"?\?/\" is a trigraph, which a C compiler reads as \"\\\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph opening a line in a branch C skips")
+        << "#define X 1\n#if 0\n?\?=else\n#undef X\n#define X 2\n#endif\n" + member << 0
+        << "library.h, line 3: \"?\?=\" is a trigraph, which a C compiler reads as \"#\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
     QTest::newRow("a section's start joined to the comment before it")
         << QByteArray("// files in C:\\pxu\\\n// scanStart: global constants\n#define A 1\n"
                       "// scanEnd\n")

@@ -108,7 +108,9 @@ CToken CPreprocessor::next() {
         if (token.kind == CToken::Kind::End)
             return token;
         const bool skip = skipping();
-        if (!skip)
+        if (skip)
+            m_listener.skipped(token, *m_files.back().source);
+        else
             m_listener.lexed(token, *m_files.back().source);
         if (token.is('#') && token.lineStart)
             directive(token);
@@ -148,6 +150,8 @@ std::vector<CToken> CPreprocessor::restOfLine(const CToken& hash, bool keep, int
         }
         if (keep)
             m_listener.lexed(token, *file.source);
+        else
+            m_listener.skipped(token, *file.source);
         if (token.kind == CToken::Kind::Comment)
             continue;
         lastLine = token.endLine;

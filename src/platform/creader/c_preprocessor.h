@@ -35,6 +35,8 @@ public:
         virtual ~Listener() = default;
         // Each token of what C keeps, those of its directives too, as lexed.
         virtual void lexed(const CToken&, const CSource&) {}
+        // Each token of a branch C skips, its directives' too.
+        virtual void skipped(const CToken&, const CSource&) {}
         // A file begins or ends, an included one too.
         virtual void fileEntered(int) {}
         virtual void fileLeft(int) {}

@@ -889,6 +889,13 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << "library.h, line 4: the value of A cannot be evaluated: TWICE is a macro with "
            "parameters, which C calls only where \"(\" follows its name, before any directive"
         << QStringList{QStringLiteral("TWICE is not found in DB")};
+    QTest::newRow("sizeof of __FILE__")
+        << section("alarms", "#define S(x) #x\n#define XS(x) S(x)\nenum {\nA = 1,\n"
+                             "B = sizeof XS(__FILE__)\n};")
+        << 0
+        << "library.h, line 6: the value of B cannot be evaluated: the text of __FILE__ is the "
+           "path by which the C compiler finds the file, which the scan cannot know"
+        << none;
     QTest::newRow("#line without a decimal line number")
         << section("alarms", "#line 0x10\nenum {\nA = __LINE__\n};") << 0
         << "library.h, line 2: \"#line 0x10\" gives no line number: a decimal number up to "

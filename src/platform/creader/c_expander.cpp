@@ -1,5 +1,6 @@
 #include "c_expander.h"
 
+#include <algorithm>
 #include <string>
 
 namespace pxu::creader {
@@ -163,6 +164,7 @@ void CExpander::builtin(const CMacro& macro) {
         }
         m_token.kind = CToken::Kind::String;
         m_token.text = m_names.keep(text + '"');
+        m_token.pathText = true;
     }
     // Its value as if a macro's: the boundaries of an expansion around it.
     begin(name);
@@ -429,6 +431,8 @@ CToken CExpander::stringized(const std::vector<CToken>& argument, const CToken& 
     CToken token = hash;
     token.kind = CToken::Kind::String;
     token.text = m_names.keep(text + '"');
+    token.pathText =
+        std::any_of(argument.begin(), argument.end(), [](const CToken& t) { return t.pathText; });
     token.spaceBefore = false;
     token.spacing = CSpacing();
     return token;

@@ -492,6 +492,9 @@ private:
         std::uint64_t unit = 1;
         while (m_tokens.peek().kind == CToken::Kind::String) {
             const CToken literal = m_tokens.take();
+            if (literal.pathText)
+                fail(QStringLiteral("the text of __FILE__ is the path by which the C compiler "
+                                    "finds the file, which the scan cannot know"));
             unit = std::max(unit, stringUnit(literal.text));
             size += charactersIn(literal.text);
         }

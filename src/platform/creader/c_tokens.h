@@ -72,6 +72,7 @@ struct CToken {
     bool lineComment = false;     // a comment begun with "//"
     bool firstColumn = false;     // begins in the first column of a logical line
     bool unterminated = false;    // a block comment that the file ends in
+    bool pathText = false;        // a string holding __FILE__, the path the compiler takes
     std::string_view logicalLine; // of a "#": the whole logical line it opens
 
     bool is(char punctuator) const {

@@ -381,6 +381,11 @@ void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds_data() {
                       "#define ID(x) x\n// scanStart: global types\n"
                       "enum { A = HERE, B = HERE\n, C = THERE + 0, D = 1 + HERE,\nE = AT(\n1\n),\n"
                       "F = ID(__LINE__\n), G = AT\n(2), H = ID(\n HERE) };\n// scanEnd\n");
+    QTest::newRow("__LINE__ in a call that an object-like macro begins is that macro's line")
+        << QByteArray("#define SUM(x, y) ((x) + (y))\n#define PLUS SUM\n#define ID(x) x\n"
+                      "#define LINE_PLUS ID\n#define HERE __LINE__\n// scanStart: global types\n"
+                      "enum { A = PLUS(\n__LINE__,\n__LINE__), B = LINE_PLUS(\n__LINE__ + HERE),\n"
+                      "C = SUM(HERE,\n__LINE__) };\n// scanEnd\n");
     QTest::newRow("# of macros keeps the blanks before them")
         << QByteArray("#define S(x) #x\n#define XS(x) S(x)\n#define MAJOR 1\n#define MINOR 2\n"
                       "#define EMPTY\n#define EMPTYF()\n#define ID(x) x\n#define P 1+2\n"

@@ -132,6 +132,8 @@ void CExpander::expandHeld(const CMacro& macro) {
 void CExpander::enter(const CMacro& macro) {
     if (m_frames.empty())
         m_names.expansion().beginUse();
+    if (!m_names.expansion().inProgress())
+        m_names.expansion().objectLine = m_token.line + m_token.lineShift;
     Frame frame;
     frame.macro = &macro;
     frame.line = m_token.line;
@@ -148,8 +150,10 @@ void CExpander::enter(const CMacro& macro) {
 
 void CExpander::builtin(const CMacro& macro) {
     ++m_names.expansion().positions;
-    const int line = m_frames.empty() ? m_token.line + m_token.lineShift
-                                      : m_frames.front().line + m_frames.front().lineShift;
+    const CNames::Expansion& state = m_names.expansion();
+    const int line = state.inProgress() && state.objectLine ? *state.objectLine
+                     : m_frames.empty()                     ? m_token.line + m_token.lineShift
+                                        : m_frames.front().line + m_frames.front().lineShift;
     const int file = m_frames.empty() ? m_token.file : m_frames.front().file;
     const CToken name = m_token;
     if (macro.builtin == CMacro::Builtin::Line) {
@@ -177,6 +181,7 @@ void CExpander::builtin(const CMacro& macro) {
 // name stays as it is.
 bool CExpander::call(const CMacro& macro) {
     const CToken name = m_token;
+    const bool outermost = !m_names.expansion().inProgress();
     // C looks for the "(" no further than the next directive.
     popFinished();
     if (m_frames.empty() && !m_secondHeld && m_source.directiveNext())
@@ -195,6 +200,14 @@ bool CExpander::call(const CMacro& macro) {
     }
     if (m_frames.empty())
         m_names.expansion().beginUse();
+    if (outermost)
+        m_names.expansion().objectLine.reset();
+    struct Calling {
+        int& calls;
+        explicit Calling(int& c)
+            : calls(++c) {}
+        ~Calling() { --calls; }
+    } calling(m_names.expansion().calls);
     const std::vector<std::vector<CToken>> args = arguments(macro, name);
     Frame frame;
     frame.macro = &macro;

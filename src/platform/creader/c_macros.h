@@ -111,6 +111,13 @@ public:
         int argumentDepth = 0;                // arguments expanded inside each other
         int valueDepth = 0;                   // macro values evaluated inside each other
         size_t positions = 0;                 // __LINE__ and __FILE__ expanded, ever
+        int calls = 0;                        // macro calls whose arguments are read or expanded
+        // The line of the object-like macro that began the expansion in progress, which
+        // __LINE__ gives throughout it, in the arguments of the calls it begins too.
+        std::optional<int> objectLine;
+
+        // Macros are expanded, or a call is read.
+        bool inProgress() const { return !expanding.empty() || calls > 0; }
 
         // A use of a macro outside every other begins: the limits are its own.
         void beginUse() {

@@ -211,6 +211,11 @@ void HeaderParserTest::definesGiveConstants_data() {
     QTest::newRow("defined again after #undef: one row, of the value where it is used")
         << constants("#define A 1\n#define B (A + 1)\n#undef A\n#define A 5")
         << QStringList{"A=5 CONSTANT/~ {~|~} @5", "B=6 CONSTANT/~ {~|~} @3"};
+    QTest::newRow("a value replaced before any use is never evaluated, as C does not")
+        << constants("#define A (LATER + 1)\n#define B (1 / 0)\n#define C __LINE__") +
+               "#undef A\n#undef B\n#undef C\n#define A 5\n#define B 6\n#define C 7\n"
+        << QStringList{"A=5 CONSTANT/~ {~|~} @2", "B=6 CONSTANT/~ {~|~} @3",
+                       "C=7 CONSTANT/~ {~|~} @4"};
     QTest::newRow("macros with parameters, \"#\", \"##\" and __VA_ARGS__, as C expands them")
         << section("global types", "#define BIT(n) (1u << (n))\n#define CAT(a, b) a ## b\n"
                                    "#define PICK(a, ...) (a + TIMES(__VA_ARGS__))\n"
@@ -680,6 +685,10 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
     QTest::newRow("name not scanned before")
         << constants("#define B C + 1") << 0
         << "library.h, line 2: 'C + 1' cannot be evaluated: C is not defined before it"
+        << QStringList{QStringLiteral("C is not found in DB")};
+    QTest::newRow("a value removed, and not defined again, that names no name before it")
+        << constants("#define B (C + 1)") + "#undef B\n"
+        << 0 << "library.h, line 2: '(C + 1)' cannot be evaluated: C is not defined before it"
         << QStringList{QStringLiteral("C is not found in DB")};
     QTest::newRow("name in other letter case")
         << constants("#define MAX_CYL 14\n#define B max_cyl") << 0

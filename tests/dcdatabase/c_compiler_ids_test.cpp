@@ -4,9 +4,11 @@
 //
 // Besides the fixed sets, header sets in random layouts are generated: a few seeds run as
 // the test; PXU_HEADER_SEED=n and PXU_HEADER_SEED_COUNT=k run k seeds from n by hand (a long run
-// wants QTEST_FUNCTION_TIMEOUT in milliseconds too).
+// wants QTEST_FUNCTION_TIMEOUT in milliseconds too). Header sets of the preprocessor's corners
+// (macro_headers.h) alike with PXU_MACRO_SEED and PXU_MACRO_SEED_COUNT.
 #include "dc_fixture.h"
 #include "dcdatabase/source_scan.h"
+#include "macro_headers.h"
 #include "random_headers.h"
 #include "scan_fixture.h"
 #include "support/environment_number.h"
@@ -129,6 +131,28 @@ QHash<QString, qint64> compilerValues(const QString& headers, const QStringList&
     return values;
 }
 
+// The three header files in their order, written into the folder.
+bool writeHeaderSet(const QString& folder, const QList<QByteArray>& texts) {
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QFile file(QDir(folder).filePath(QLatin1String(kHeaderNames[i])));
+        if (!file.open(QIODevice::WriteOnly) || file.write(texts[i]) != texts[i].size())
+            return false;
+    }
+    return true;
+}
+
+// The constants the headers define, whose values the compiler then computes too.
+QStringList constantNames(const QList<QByteArray>& texts) {
+    static const QRegularExpression define(QStringLiteral("define (C\\d+) "));
+    QStringList names;
+    for (const QByteArray& text : texts) {
+        for (auto it = define.globalMatch(QString::fromLatin1(text)); it.hasNext();)
+            names << it.next().captured(1);
+    }
+    names.removeDuplicates();
+    return names;
+}
+
 bool isNamed(const StoredRow& row, QLatin1String name) {
     return row.name.compare(name, Qt::CaseInsensitive) == 0;
 }
@@ -239,6 +263,7 @@ private slots:
     void samplePlantWrittenAsControlSoftwareIsWritten_data();
     void samplePlantWrittenAsControlSoftwareIsWritten();
     void randomHeaderSetsGiveTheCompilersIds();
+    void macroHeaderSetsGiveTheCompilersIds();
     void preprocessorCornersGiveTheCompilersIds_data();
     void preprocessorCornersGiveTheCompilersIds();
 };
@@ -351,12 +376,8 @@ void CCompilerIdsTest::randomHeaderSetsGiveTheCompilersIds() {
     for (quint64 seed = first; seed < first + count; ++seed) {
         QTemporaryDir folder;
         const RandomHeaders headers = randomHeaders(seed);
-        for (const auto& [name, text] : {std::pair{"global.h", &headers.global},
-                                         {"library.h", &headers.library},
-                                         {"dataContainer.h", &headers.dataContainer}}) {
-            QFile file(folder.filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(*text) == text->size());
-        }
+        QVERIFY(writeHeaderSet(folder.path(),
+                               {headers.global, headers.library, headers.dataContainer}));
         const QString differing = differences(folder.path(), true, &headers.arrays);
         if (!differing.isEmpty()) {
             folder.setAutoRemove(false);
@@ -366,6 +387,40 @@ void CCompilerIdsTest::randomHeaderSetsGiveTheCompilersIds() {
         }
     }
     qInfo("%llu seeds from %llu", count, first);
+}
+
+void CCompilerIdsTest::macroHeaderSetsGiveTheCompilersIds() {
+    const quint64 first = environmentNumber("PXU_MACRO_SEED", 1);
+    const quint64 count = environmentNumber("PXU_MACRO_SEED_COUNT", 20);
+    quint64 judged = 0;
+    for (quint64 seed = first; seed < first + count; ++seed) {
+        QTemporaryDir folder;
+        const MacroHeaders headers = macroHeaders(seed);
+        const QList<QByteArray> texts{headers.global, headers.library, headers.dataContainer};
+        QVERIFY(writeHeaderSet(folder.path(), texts));
+        const QString differing = differences(folder.path(), false);
+        if (differing.isEmpty()) {
+            ++judged;
+            continue;
+        }
+        // The generator knows no values: what it writes may overflow, and the compiler
+        // refuses it; so must the scan. A signed result outside its type or a shift by the
+        // width the compiler only warns of, and the scan refuses.
+        QString compilerFailure;
+        DcFixture scratch;
+        compilerValues(folder.path(), constantNames(texts), scratch.folder(), false,
+                       compilerFailure);
+        if (differing.startsWith(QLatin1String("the scan failed")) &&
+            (!compilerFailure.isEmpty() || differing.contains(QLatin1String(" overflows ")) ||
+             differing.contains(QLatin1String("the shift count"))))
+            continue;
+        folder.setAutoRemove(false);
+        QFAIL(qPrintable(
+            QStringLiteral("seed %1 (headers in %2): %3").arg(seed).arg(folder.path(), differing)));
+    }
+    qInfo("%llu of %llu seeds from %llu judged by the C compiler", judged, count, first);
+    // The compiler takes most of them: the scan must have given its ids.
+    QVERIFY(judged * 4 >= count * 3);
 }
 
 void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds_data() {
@@ -405,15 +460,10 @@ void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds_data() {
 void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds() {
     QFETCH(QByteArray, text);
     QTemporaryDir folder;
-    const QList<std::pair<const char*, QByteArray>> files{
-        {"global.h", "#ifndef GLOBAL_H\n#define GLOBAL_H\n// scanStart: global constants\n"
-                     "#define G_ONE 1\n// scanEnd\n#endif\n"},
-        {"library.h", "// scanStart: global constants\n#define L_ONE 1\n// scanEnd\n"},
-        {"dataContainer.h", text}};
-    for (const auto& [name, bytes] : files) {
-        QFile file(folder.filePath(QLatin1String(name)));
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-    }
+    QVERIFY(writeHeaderSet(
+        folder.path(), {"#ifndef GLOBAL_H\n#define GLOBAL_H\n// scanStart: global constants\n"
+                        "#define G_ONE 1\n// scanEnd\n#endif\n",
+                        "// scanStart: global constants\n#define L_ONE 1\n// scanEnd\n", text}));
     const QString differing = differences(folder.path(), false);
     QVERIFY2(differing.isEmpty(), qPrintable(differing));
 }

@@ -905,6 +905,9 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << "library.h, line 6: the value of B cannot be evaluated: the text of __FILE__ is the "
            "path by which the C compiler finds the file, which the scan cannot know"
         << none;
+    QTest::newRow("a call a file ends in, outside the sections")
+        << QByteArray("#define ID(x) x\n\nint a = ID(1 +\n2\n") << 0
+        << "library.h, line 3: the arguments of ID are not closed" << none;
     QTest::newRow("#line without a decimal line number")
         << section("alarms", "#line 0x10\nenum {\nA = __LINE__\n};") << 0
         << "library.h, line 2: \"#line 0x10\" gives no line number: a decimal number up to "

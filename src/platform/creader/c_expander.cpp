@@ -232,8 +232,12 @@ std::vector<std::vector<CToken>> CExpander::arguments(const CMacro& macro, const
             const CMacro* inner = m_names.macro(token.text);
             token.painted = inner && inner->expanding;
         }
-        if (token.kind == CToken::Kind::End)
+        if (token.kind == CToken::Kind::End) {
+            // Told at the call: the end of the files is on no line.
+            m_line = name.line;
+            m_file = name.file;
             fail(QStringLiteral("the arguments of %1 are not closed").arg(textOf(name.text)));
+        }
         if (token.is('(')) {
             ++depth;
         } else if (token.is(')')) {

@@ -506,10 +506,12 @@ private:
     }
 
     // A member's value, or none.
+    // rows: of a section; outside, where the scan reads what it can, every member has a
+    // value of its own, so that none follows the largest of its type, which C refuses.
     std::string member(bool rows) {
         const std::string m = name("E");
         std::string text = m;
-        if (m_random.chance(70) || m_members.empty()) {
+        if (m_random.chance(70) || m_members.empty() || !rows) {
             text += gap(rows);
             text += "=";
             text += gap(rows);

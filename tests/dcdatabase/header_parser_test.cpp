@@ -908,6 +908,12 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
     QTest::newRow("a call a file ends in, outside the sections")
         << QByteArray("#define ID(x) x\n\nint a = ID(1 +\n2\n") << 0
         << "library.h, line 3: the arguments of ID are not closed" << none;
+    QTest::newRow("#elifdef, a directive before C23 knows only in a branch it skips")
+        << "#define X 1\n#if 0\n#elifdef X\n#undef X\n#define X 2\n#endif\n" + member << 0
+        << "library.h, line 3: \"#elifdef X\" is a directive of C23: a C compiler of an "
+           "earlier standard skips it in a branch it skips, and refuses it elsewhere; the scan "
+           "cannot know which the control software is built with"
+        << none;
     QTest::newRow("#line without a decimal line number")
         << section("alarms", "#line 0x10\nenum {\nA = __LINE__\n};") << 0
         << "library.h, line 2: \"#line 0x10\" gives no line number: a decimal number up to "

@@ -228,6 +228,12 @@ void CPreprocessor::conditional(std::string_view name, const std::vector<CToken>
         groups.pop_back();
         return;
     }
+    if ((name == "elifdef" || name == "elifndef") && group.parentActive)
+        fail(hash.line, QStringLiteral("\"%1\" is a directive of C23: a C compiler of an earlier "
+                                       "standard skips it in a branch it skips, and refuses it "
+                                       "elsewhere; the scan cannot know which the control "
+                                       "software is built with")
+                            .arg(written(hash)));
     if (group.sawElse)
         fail(hash.line, QStringLiteral("\"%1\" follows the #else of line %2")
                             .arg(written(hash))

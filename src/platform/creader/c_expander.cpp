@@ -364,11 +364,7 @@ std::vector<CToken> CExpander::substituted(const CMacro& macro,
                         out.pop_back();
                     put(right.front());
                 } else {
-                    // The pasted token is read as if it were a macro's value of its own.
-                    const CToken left = out.back();
-                    out.back() = pasted(left, right.front());
-                    out.back().spacing = left.spacing.then(CSpacing::before(left.spaceBefore));
-                    out.back().spaceBefore = false;
+                    out.back() = pasted(out.back(), right.front());
                     spacing = CSpacing::end().then(spacing);
                 }
                 right.erase(right.begin());
@@ -426,8 +422,9 @@ CToken CExpander::pasted(const CToken& left, const CToken& right) {
     token.line = token.endLine = left.line;
     token.lineShift = left.lineShift;
     token.file = left.file;
-    token.spaceBefore = left.spaceBefore;
-    token.spacing = left.spacing;
+    // Read as if it were a macro's value of its own, used where the left operand stands.
+    token.spaceBefore = false;
+    token.spacing = left.spacing.then(CSpacing::before(left.spaceBefore));
     token.newlineBefore = token.lineStart = false;
     return token;
 }

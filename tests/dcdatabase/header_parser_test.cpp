@@ -208,6 +208,10 @@ void HeaderParserTest::definesGiveConstants_data() {
         << section("global variables", "#define INIT { 1, 2 }\nconst int t[2] = INIT;") +
                constants("#define C 3")
         << QStringList{"C=3 CONSTANT/~ {~|~} @6"};
+    QTest::newRow("a trigraph in a text no value takes the size of")
+        << QByteArray("#pragma message(\"sure?\?!\")\nstatic const char banner[] = \"v1?\?)\";\n") +
+               constants("#define TEXT \"(?\?)\"\n#define A 1")
+        << QStringList{"A=1 CONSTANT/~ {~|~} @5"};
     QTest::newRow("defined again after #undef: one row, of the value where it is used")
         << constants("#define A 1\n#define B (A + 1)\n#undef A\n#define A 5")
         << QStringList{"A=5 CONSTANT/~ {~|~} @5", "B=6 CONSTANT/~ {~|~} @3"};
@@ -869,6 +873,12 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << "library.h, line 3: \"?\?=\" is a trigraph, which a C compiler reads as \"#\" or "
            "leaves as written by its mode: the scan cannot know which the control software is "
            "built with"
+        << none;
+    QTest::newRow("trigraph in a text whose size a value takes")
+        << "#define BANNER \"v1?\?!\"\n" + section("alarms", "enum {\nA = sizeof BANNER\n};") << 0
+        << "library.h, line 4: the value of A cannot be evaluated: \"?\?!\" is a trigraph, "
+           "which a C compiler reads as \"|\" or leaves as written by its mode: the scan cannot "
+           "know which the control software is built with"
         << none;
     QTest::newRow("a section's start joined to the comment before it")
         << QByteArray("// files in C:\\pxu\\\n// scanStart: global constants\n#define A 1\n"

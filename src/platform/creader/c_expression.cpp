@@ -495,6 +495,8 @@ private:
             if (literal.pathText)
                 fail(QStringLiteral("the text of __FILE__ is the path by which the C compiler "
                                     "finds the file, which the scan cannot know"));
+            if (const std::optional<size_t> at = trigraphIn(literal.text, false))
+                fail(trigraphRefusal(literal.text.substr(*at, 3)));
             unit = std::max(unit, stringUnit(literal.text));
             size += charactersIn(literal.text);
         }
@@ -600,6 +602,15 @@ CInt evaluateCondition(const std::vector<CToken>& tokens, CNames& names,
     if (expander.peek().kind != CToken::Kind::End)
         fail(QStringLiteral("\"%1\" after the condition").arg(textOf(expander.peek().text)));
     return value;
+}
+
+QString trigraphRefusal(std::string_view trigraph) {
+    static constexpr std::string_view from = "=()/'<>!-";
+    static constexpr std::string_view to = "#[]\\^{}|~";
+    return QStringLiteral("\"%1\" is a trigraph, which a C compiler reads as \"%2\" or leaves "
+                          "as written by its mode: the scan cannot know which the control "
+                          "software is built with")
+        .arg(textOf(trigraph), QString(QLatin1Char(to[from.find(trigraph[2])])));
 }
 
 bool isCKeyword(std::string_view name) {

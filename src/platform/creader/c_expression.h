@@ -33,6 +33,10 @@ bool isTypeWord(std::string_view word, const CNames& names);
 // The type the words name; nothing for words that name no integer type.
 std::optional<CCastType> castType(const std::vector<std::string_view>& words, const CNames& names);
 
+// Why a trigraph ("??=" and the like) is refused: the scan cannot know whether the control
+// software's compiler reads it.
+QString trigraphRefusal(std::string_view trigraph);
+
 // Whether the name is one of C's keywords, which no member or macro can be named.
 bool isCKeyword(std::string_view name);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,6 +136,11 @@ private:
     bool m_space = false;
     bool m_newline = true;
 };
+
+// Where a trigraph begins in the text: "??=" for "#" and the like, in a comment only "??/"
+// ending a line, which joins the next to it as a backslash does. A compiler reads it so or
+// leaves it as written by its mode (ISO C or its own dialect).
+std::optional<size_t> trigraphIn(std::string_view text, bool comment);
 
 // The tokens of a short text (a macro's value), comments left out.
 std::vector<CToken> tokensOf(const CSource& source);

@@ -273,8 +273,9 @@ private:
         }
         const CToken& after = m_tokens.peekSecond();
         const int right = after.is('?') ? 1 : precedenceOf(after);
-        // A name after it may be a macro that brings an operator binding more tightly.
-        if (right > value.binding || after.kind == CToken::Kind::Identifier) {
+        // A name after it may be a macro that brings an operator binding more tightly; a
+        // "(" calls the macro its expansion may end in.
+        if (right > value.binding || after.kind == CToken::Kind::Identifier || after.is('(')) {
             // Reading on may have passed an #undef of it: C expanded it where it stands.
             m_tokens.expandHeld(*next.macro);
             return std::nullopt;
@@ -470,6 +471,10 @@ private:
                 return *value;
             if (!m_names.expansion().quiet)
                 m_names.unknown(token.text);
+            if (const CMacro* macro = m_names.macro(token.text); macro && macro->hasParameters)
+                fail(QStringLiteral("%1 is a macro with parameters, which C calls only where "
+                                    "\"(\" follows its name, before any directive")
+                         .arg(textOf(token.text)));
             fail(QStringLiteral("%1 is not defined before it").arg(textOf(token.text)));
         default:
             fail(QStringLiteral("%1 where an operand is expected").arg(described(token)));
@@ -520,6 +525,11 @@ private:
         std::uint64_t unit = 1;
         while (m_tokens.peek().kind == CToken::Kind::String) {
             const CToken literal = m_tokens.take();
+            if (literal.pathText)
+                fail(QStringLiteral("the text of __FILE__ is the path by which the C compiler "
+                                    "finds the file, which the scan cannot know"));
+            if (const std::optional<size_t> at = trigraphIn(literal.text, false))
+                fail(trigraphRefusal(literal.text.substr(*at, 3)));
             unit = std::max(unit, stringUnit(literal.text));
             size += charactersIn(literal.text);
         }
@@ -618,11 +628,14 @@ CInt evaluateHere(const CMacro& macro, CNames& names) {
     const Operand result = Parser(expander, names).conditional(true);
     if (expander.peek().kind != CToken::Kind::End)
         fail(QStringLiteral("\"%1\" after the value").arg(textOf(expander.peek().text)));
-    // A value that tells where it stands is made anew wherever it is used.
-    if (alone && state.reach.placed)
+    // A value that tells where it stands is made anew wherever it is used; alone, it would
+    // give a line of the macro's own text.
+    if (alone && state.reach.placed) {
         macro.value = {true, false, {}, 0, {}, names.changes()};
-    else if (alone)
+        macro.value.positional = true;
+    } else if (alone) {
         macro.value = {true, true, result.value, result.binding, state.reach, names.changes()};
+    }
     return result.value;
 }
 
@@ -701,6 +714,15 @@ CInt evaluateCondition(const std::vector<CToken>& tokens, CNames& names,
     if (expander.peek().kind != CToken::Kind::End)
         fail(QStringLiteral("\"%1\" after the condition").arg(textOf(expander.peek().text)));
     return value;
+}
+
+QString trigraphRefusal(std::string_view trigraph) {
+    static constexpr std::string_view from = "=()/'<>!-";
+    static constexpr std::string_view to = "#[]\\^{}|~";
+    return QStringLiteral("\"%1\" is a trigraph, which a C compiler reads as \"%2\" or leaves "
+                          "as written by its mode: the scan cannot know which the control "
+                          "software is built with")
+        .arg(textOf(trigraph), QString(QLatin1Char(to[from.find(trigraph[2])])));
 }
 
 bool isCKeyword(std::string_view name) {

@@ -45,6 +45,8 @@ struct CMacroValue {
     int binding = 0;      // how tightly its outermost operator binds
     CMacroReach reach;    // the macros its expansion expanded, itself too
     unsigned changes = 0; // the changes up to its evaluation
+    // Its expansion holds __LINE__ or __FILE__: each use has a value of its own.
+    bool positional = false;
 
     // Evaluated since the last change of the macros.
     bool current(unsigned changesNow) const { return known && changes == changesNow; }
@@ -133,6 +135,13 @@ public:
         int valueDepth = 0;                   // macro values evaluated inside each other
         CMacroReach reach;                    // of the macro value being evaluated
         bool valuesOnly = false;              // a macro to be expanded throws CExpandsMacro
+        int calls = 0;                        // macro calls whose arguments are read or expanded
+        // The line of the object-like macro that began the expansion in progress, which
+        // __LINE__ gives throughout it, in the arguments of the calls it begins too.
+        std::optional<int> objectLine;
+
+        // Macros are expanded, or a call is read.
+        bool inProgress() const { return !expanding.empty() || calls > 0; }
 
         // A use of a macro outside every other begins: the limits are its own.
         void beginUse() {

@@ -100,7 +100,7 @@ bool anyModuleAnswers() {
     return answers;
 }
 
-qint32 g_checkAppFileType(const QString& fileName) {
+qint32 g_checkAppFileType(const QString& fileName, QString* problem) {
     qint32 result = applTypeZent;
     guarded(kObject, "g_checkAppFileType", [&] {
         if (g_KEVMode) {
@@ -113,7 +113,7 @@ qint32 g_checkAppFileType(const QString& fileName) {
         }
         QByteArray image;
         qint32 start = 0;
-        if (!g_sRecToBin(fileName, image, start))
+        if (!g_sRecToBin(fileName, image, start, problem))
             return;
         const std::pair<const char*, qint32> codes[] = {
             {"ZENT-6183", applTypeZent}, {"DORN", applTypeDorn}, {"LORX", applTypeLorx}};

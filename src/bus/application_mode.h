@@ -14,8 +14,8 @@ qint32 g_checkAppConnectionType();
 // Whether any module answers on the open bus, asked as above; False without a bus.
 bool anyModuleAnswers();
 // The first code ("ZENT-6183", "DORN", "LORX") found anywhere in the file's image; 0 for
-// none or an unreadable file.
-qint32 g_checkAppFileType(const QString& fileName);
+// none or an unreadable file, problem (when given) then saying why it could not be read.
+qint32 g_checkAppFileType(const QString& fileName, QString* problem = nullptr);
 // The address field of the file's second line, an S2 record; 0 when the file cannot be
 // opened or its second line is no S2 record.
 qint32 g_getApplStartAddr(const QString& fileName);

@@ -42,8 +42,9 @@ void showChannelLost(const QString& what, const QString& whatStays) {
     if (!channelLost() || g_applUpdate || !frmCANopen().takeLossBox())
         return;
     QString text = channelLostLine(what).trimmed();
-    if (!whatStays.isEmpty())
-        text += QStringLiteral("\r\n") + whatStays;
+    const QString stays = whatStays.isEmpty() ? mainWindowServices().leftInBootloader() : whatStays;
+    if (!stays.isEmpty())
+        text += QStringLiteral("\r\n") + stays;
     g_errorMsgBox(text, QStringLiteral("CANopen ERROR"), true);
 }
 

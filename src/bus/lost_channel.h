@@ -18,8 +18,9 @@ QString channelLostLine(const QString& what);
 // On a lost channel: logs the job's stop line in the main window's list, shows the loss in
 // a box (see showChannelLost) and gives true; else false.
 bool toldChannelLost(const QString& what, const QString& whatStays = {});
-// The box of a lost channel, once per loss: the job's stop and, when given, what stays as it
-// was. The guided update names the loss in its information box instead.
+// The box of a lost channel, once per loss: the job's stop and what stays as it was (by
+// default the modules the tool left in their bootloader). The guided update names the loss
+// in its information box instead.
 void showChannelLost(const QString& what, const QString& whatStays = {});
 
 // For its lifetime a failure after the loss shows no box of its own: the job tells the loss

@@ -43,6 +43,9 @@ public:
     // saw it run its application again.
     virtual void leavingApplication(int /*module*/) {}
     virtual void applicationStarted(int /*module*/) {}
+    // The modules the tool left in their bootloader as a box names them ("Left in
+    // bootloader: PXU 0, PXU 2."); empty when there are none.
+    virtual QString leftInBootloader() { return {}; }
 };
 
 // Installs the main window's services; nullptr goes back to the stand-in, which logs

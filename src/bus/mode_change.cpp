@@ -14,6 +14,9 @@
 #include "lost_channel.h"
 #include "platform/clock/clock.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace pxu::modModeChange {
 
 namespace {
@@ -196,15 +199,31 @@ bool g_startApplication(const ModuleSelection& selection, bool all) {
     return result;
 }
 
-void restartSwitched(const ModuleSelection& switched) {
-    ModuleSelection waiting{};
-    bool any = false;
-    for (int m = 0; m < kModuleCount; ++m) {
-        waiting[m] = switched[m] && stateOf(m) != moduleApplicationRunning;
-        any = any || waiting[m];
+void restartSwitched(ModuleSelection switched) {
+    // Only those that run their bootloader: one not heard any more would only be waited for.
+    const auto start = [](const ModuleSelection& modules) {
+        ModuleSelection waiting{};
+        bool any = false;
+        for (int m = 0; m < kModuleCount; ++m) {
+            waiting[m] = modules[m] && stateOf(m) == moduleBootloaderRunning;
+            any = any || waiting[m];
+        }
+        if (any)
+            g_startApplication(waiting, true);
+    };
+    if (g_mBusMode) {
+        // The cylinders are reached through the spare's application only, once it serves the
+        // auto download; until then their states are not known.
+        const bool spareWasRunning = stateOf(0) == moduleApplicationRunning;
+        if (std::exchange(switched[0], false))
+            start(g_singeTargetSelection(0));
+        if (std::none_of(switched.cbegin(), switched.cend(), [](bool m) { return m; }) ||
+            stateOf(0) != moduleApplicationRunning)
+            return;
+        if (!spareWasRunning)
+            waitWithEvents(kSpareServesAutoDownloadMs, 5, busGone);
     }
-    if (any)
-        g_startApplication(waiting, true);
+    start(switched);
 }
 
 bool startBootloader(int module, bool bootloaderRunning, bool noWait, bool skipCommand) {

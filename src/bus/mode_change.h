@@ -17,9 +17,10 @@ bool g_startApplication(const ModuleSelection& selection, bool all);
 bool g_startBootloader(const ModuleSelection& selection, bool ask);
 
 // Gives the application back to the selected modules that an operation switched to their
-// bootloader, where they do not run it: an earlier download's red lamp must not keep such
-// a module in its bootloader, so the start does not depend on the download status.
-void restartSwitched(const ModuleSelection& switched);
+// bootloader, where they run it: an earlier download's red lamp must not keep such a module
+// in its bootloader, so the start does not depend on the download status. On the M-Bus the
+// spare first, then, once its application serves the auto download, the cylinders.
+void restartSwitched(ModuleSelection switched);
 
 // Once started, the spare's application takes this long before it serves the auto
 // download, by which the M-Bus cylinders are switched.

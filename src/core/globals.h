@@ -35,6 +35,9 @@ inline bool g_debugMode = false;
 inline bool g_developMode = false;
 inline bool g_applUpdate = false;
 inline int g_applType = applTypeZent;
+// Why the application load file gave no type of its own (it counts as ZENT then); empty
+// when it was read.
+inline QString g_applFileProblem;
 inline QString g_productText;
 inline bool g_bigMem = false;
 inline qint32 g_baseAdrAppl = 0;

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <algorithm>
 
 namespace pxu::dc {
@@ -89,6 +90,13 @@ void describe(ScanRow& row, const QString& comment) {
     }
 }
 
+void notFoundBox(const QString& name) {
+    BoxRequest box;
+    box.title = programTitle();
+    box.text = name + QStringLiteral(" is not found in DB");
+    dialogs().messageBox(box);
+}
+
 QString located(const QString& file, int line, const QString& text) {
     return QStringLiteral("%1, line %2: %3").arg(file, QString::number(line), text);
 }
@@ -116,7 +124,9 @@ public:
         if (const ScanRow* member = m_parser.m_rows.findName(name);
             member && !member->fromDefine && member->name == name)
             return;
-        m_parser.m_defineRows.emplace(name, DefineRow{m_parser.m_rows.rows().size(), {}});
+        DefineRow define;
+        define.index = m_parser.m_rows.rows().size();
+        m_parser.m_defineRows.emplace(name, define);
         ScanRow row;
         row.name = name;
         row.cls = name.startsWith(QLatin1String("FIRST_")) ? cls::instruction : cls::constant;
@@ -125,10 +135,27 @@ public:
         ++defines;
     }
 
+    // C evaluates no value that a new definition replaces before any use: one that cannot
+    // be evaluated is told only if its row keeps it.
     void undefining(const QString& name) override {
-        if (const auto it = m_parser.m_defineRows.find(name); it != m_parser.m_defineRows.end())
-            it->second.valueWhenUndefined =
-                m_parser.defineValue(name, m_parser.m_rows.rows()[it->second.index]);
+        const auto it = m_parser.m_defineRows.find(name);
+        if (it == m_parser.m_defineRows.end())
+            return;
+        DefineRow& define = it->second;
+        define.valueWhenUndefined.reset();
+        define.failureWhenUndefined.clear();
+        define.unknownWhenUndefined.clear();
+        QStringList unknown;
+        m_parser.m_symbols.setUnknownNameHandler([&](const QString& n) { unknown << n; });
+        const auto boxes =
+            qScopeGuard([&] { m_parser.m_symbols.setUnknownNameHandler(notFoundBox); });
+        try {
+            define.valueWhenUndefined =
+                m_parser.defineValue(name, m_parser.m_rows.rows()[define.index]);
+        } catch (const JobFailure& failure) {
+            define.failureWhenUndefined = failure.text();
+            define.unknownWhenUndefined = unknown;
+        }
     }
 
     void member(const HeaderMember& member) override {
@@ -209,12 +236,7 @@ HeaderParser::HeaderParser(ScanRows& rows, MessageSink& sink)
     , m_sink(sink)
     , m_reading(std::make_unique<Rows>(*this))
     , m_reader(std::make_unique<HeaderReader>(m_symbols, *m_reading)) {
-    m_symbols.setUnknownNameHandler([](const QString& name) {
-        BoxRequest box;
-        box.title = programTitle();
-        box.text = name + QStringLiteral(" is not found in DB");
-        dialogs().messageBox(box);
-    });
+    m_symbols.setUnknownNameHandler(notFoundBox);
 }
 
 HeaderParser::~HeaderParser() = default;
@@ -255,16 +277,22 @@ bool HeaderParser::scanSource(const QString& path, int& lineCounter) {
     return true;
 }
 
-qint32 HeaderParser::defineValue(const QString& name, const ScanRow& row) {
+creader::CInt HeaderParser::defineValue(const QString& name, const ScanRow& row) {
     const creader::CMacro* macro = m_symbols.macro(name.toLatin1().toStdString());
-    const creader::CWhere where{row.file, row.line};
+    const QString written = QString::fromLatin1(macro->source.text()).simplified();
     try {
-        return m_reader->storedId(creader::evaluateMacro(*macro, m_symbols), name, where);
+        const creader::CInt value = creader::evaluateMacro(*macro, m_symbols);
+        if (macro->value.positional)
+            failJob(located(row.file, row.line,
+                            QStringLiteral("'%1' is the line or file where the constant is "
+                                           "used (__LINE__, __FILE__), which differs from use to "
+                                           "use: the scan cannot know the value the modules "
+                                           "take")
+                                .arg(written)));
+        return value;
     } catch (const creader::CError& error) {
-        failJob(
-            located(row.file, row.line,
-                    QStringLiteral("'%1' cannot be evaluated: %2")
-                        .arg(QString::fromLatin1(macro->source.text()).simplified(), error.text)));
+        failJob(located(row.file, row.line,
+                        QStringLiteral("'%1' cannot be evaluated: %2").arg(written, error.text)));
     }
 }
 
@@ -279,8 +307,15 @@ void HeaderParser::finish() {
     for (const auto& [index, define] : rows) {
         ScanRow& row = m_rows.rows()[index];
         const creader::CMacro* macro = m_symbols.macro(row.name.toLatin1().toStdString());
-        row.id = macro && !macro->hasParameters ? defineValue(row.name, row)
-                                                : define->valueWhenUndefined.value_or(0);
+        std::optional<creader::CInt> value = define->valueWhenUndefined;
+        if (macro && !macro->hasParameters) {
+            value = defineValue(row.name, row);
+        } else if (!define->failureWhenUndefined.isEmpty()) {
+            for (const QString& name : define->unknownWhenUndefined)
+                notFoundBox(name);
+            failJob(define->failureWhenUndefined);
+        }
+        row.id = value ? m_reader->storedId(*value, row.name, {row.file, row.line}) : 0;
     }
 }
 

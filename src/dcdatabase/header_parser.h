@@ -6,6 +6,7 @@
 #include "scan_rows.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace pxu::dc {
@@ -42,11 +43,15 @@ private:
     };
     struct DefineRow {
         size_t index = 0;
-        std::optional<qint32> valueWhenUndefined;
+        // When the macro was removed: its value, or why it has none and the names the
+        // value did not find, told only if no later definition replaces it.
+        std::optional<creader::CInt> valueWhenUndefined;
+        QString failureWhenUndefined;
+        QStringList unknownWhenUndefined;
     };
 
-    // The value of the macro as it stands, as its row stores it.
-    qint32 defineValue(const QString& name, const ScanRow& row);
+    // The value of the macro as it stands; JobFailure when it has none.
+    creader::CInt defineValue(const QString& name, const ScanRow& row);
 
     ScanRows& m_rows;
     MessageSink& m_sink;

@@ -51,29 +51,10 @@ QString sectionNames() {
     return names.join(QLatin1String(", "));
 }
 
-// A trigraph in the text: "??=" for "#" and the like, or "??/" ending a line, which joins it
-// to the next as a backslash does. Read so or left as written by the compiler's mode (ISO
-// C or its own dialect): the scan cannot know which the control software is built with.
-std::optional<size_t> trigraphIn(std::string_view text, bool comment) {
-    for (size_t at = text.find("??"); at != std::string_view::npos; at = text.find("??", at + 1)) {
-        if (at + 2 >= text.size())
-            break;
-        const char c = text[at + 2];
-        if (!comment && std::string_view("=()/'<>!-").find(c) != std::string_view::npos)
-            return at;
-        if (c == '/') {
-            const size_t after = text.find_first_not_of(" \t\f\v", at + 3);
-            if (after == std::string_view::npos || text[after] == '\n')
-                return at;
-        }
-    }
-    return std::nullopt;
-}
-
-QString trigraphMeaning(char c) {
-    static constexpr std::string_view from = "=()/'<>!-";
-    static constexpr std::string_view to = "#[]\\^{}|~";
-    return QString(QLatin1Char(to[from.find(c)]));
+[[noreturn]] void failTrigraph(const QString& file, const CToken& token,
+                               const creader::CSource& source, std::string_view text, size_t at) {
+    throw HeaderError{file, source.lineAt(token.offset + at),
+                      creader::trigraphRefusal(text.substr(at, 3))};
 }
 
 // Where a physical line that a final "\\" joins to the line comment before it reads as a
@@ -210,22 +191,34 @@ void HeaderReader::lexed(const CToken& token, const creader::CSource& source) {
                                 "own here, and the scan cannot know whether the marker is meant")
                      .arg(token.line));
     }
-    if (m_states.empty() || !m_states.back().scanning)
+    // Outside the sections too: what C reads there gives the sections their names and
+    // values. A comment ends at its line end (or "*/"), which a trigraph may take; other
+    // tokens hold the trigraph within, or begin with it as "?" does. A text matters only
+    // where sizeof takes it, which looks at it there.
+    if (token.kind == CToken::Kind::String)
         return;
-    // A comment ends at its line end (or "*/"), which a trigraph may take; other tokens
-    // hold the trigraph within, or begin with it as "?" does.
     const std::string_view text =
         token.kind == CToken::Kind::Comment
             ? std::string_view(source.text()).substr(token.offset, token.size + 1)
             : std::string_view(source.text()).substr(token.offset);
     const std::string_view within =
         token.is('?') ? text.substr(0, 3) : text.substr(0, token.size + 1);
-    if (const auto at = trigraphIn(within, token.kind == CToken::Kind::Comment))
-        fail(token.file, source.lineAt(token.offset + *at),
-             QStringLiteral("\"%1\" is a trigraph, which a C compiler reads as \"%2\" or "
-                            "leaves as written by its mode: the scan cannot know which the "
-                            "control software is built with")
-                 .arg(latin1(within.substr(*at, 3)), trigraphMeaning(within[*at + 2])));
+    if (const auto at = creader::trigraphIn(within, token.kind == CToken::Kind::Comment))
+        failTrigraph(m_symbols.fileName(token.file), token, source, within, *at);
+}
+
+// In a branch C skips, a trigraph matters where it changes the lines C reads: "??/" ending a
+// line joins the next to it, "??=" opening one makes a directive of it.
+void HeaderReader::skipped(const CToken& token, const creader::CSource& source) {
+    const std::string_view rest = std::string_view(source.text()).substr(token.offset);
+    if (token.is('?') && token.lineStart && rest.starts_with("?\?="))
+        failTrigraph(m_symbols.fileName(token.file), token, source, rest, 0);
+    const size_t lineEnd = rest.find('\n');
+    const std::string_view within =
+        token.is('?') ? rest.substr(0, lineEnd == std::string_view::npos ? lineEnd : lineEnd + 1)
+                      : rest.substr(0, token.size + 1);
+    if (const auto at = creader::trigraphIn(within, true))
+        failTrigraph(m_symbols.fileName(token.file), token, source, within, *at);
 }
 
 void HeaderReader::fileEntered(int) {

@@ -92,6 +92,7 @@ private:
     };
 
     void lexed(const creader::CToken& token, const creader::CSource& source) override;
+    void skipped(const creader::CToken& token, const creader::CSource& source) override;
     void fileEntered(int file) override;
     void fileLeft(int file) override;
     void defined(std::string_view name, const creader::CMacro& macro,

@@ -46,6 +46,14 @@ QString applTypeText(int type, bool connectionSide) {
     }
 }
 
+// A mismatch that an unreadable application file made is the file's fault, not the modules'.
+QString unreadFileLine() {
+    if (g_applFileProblem.isEmpty())
+        return {};
+    return QStringLiteral("The application file could not be read, so it counts as ZENT: ") +
+           g_applFileProblem + QStringLiteral("\r");
+}
+
 // The other bus of a "lastUsedBus" text: any text starting with an m is the M-Bus.
 QString otherBus(const QString& bus) {
     return bus.left(1).toUpper() == QLatin1String("M") ? QStringLiteral("S-Bus")
@@ -256,7 +264,7 @@ void MainWindow::setUserRights() {
                 QStringLiteral("The connected PXU application does not fit to the S19 "
                                "application file!\rPXU-20\t\t : ") +
                 connectionText + QStringLiteral("\rApplication.S19 \t : ") + fileText +
-                QStringLiteral("\r");
+                QStringLiteral("\r") + unreadFileLine();
             if (g_developMode) {
                 if (g_warningMsgBox(message + QStringLiteral("Run Loader anyway?"), {}, true, 1)) {
                     g_applType = fileType;

@@ -86,8 +86,9 @@ void DownloadSequence::cmdDownload_Click() {
     const LossToldAtEnd lossToldAtEnd;
     guarded("frmMain", "cmdDownload_Click", [&] { run(); });
     guarded("frmMain", "cmdDownload_Click", [&] {
-        // Into a channel that takes no frames nothing is restarted.
-        if (!m_finished && !m_window.programEnding() && !channelTakesNoFrames())
+        // Into a channel that takes no frames nothing is restarted. Bootloader 2 ends without a
+        // restart, but not for the modules that took none.
+        if ((!m_finished || m_bootloader2) && !m_window.programEnding() && !channelTakesNoFrames())
             restartUntouched();
         tellModulesLeft();
         m_sections.forgetImages();
@@ -111,6 +112,7 @@ void DownloadSequence::run() {
     m_window.disableOtherControls(lockDownload);
     m_abortConfirmed = false;
     m_finished = false;
+    m_bootloader2 = false;
     m_stopped = false;
     m_switched = {};
     m_sentSection = {};
@@ -282,6 +284,7 @@ bool DownloadSequence::downloadSelected(bool spareStep) {
     if (!checkBeforeSending(bootloaders, spareStep))
         return false;
     const bool bootloader2 = sectionTicked(sectionBoxBL2);
+    m_bootloader2 = m_bootloader2 || bootloader2;
     for (int k = 0; k < kSectionBoxCount; ++k) {
         if (sectionTicked(k) && !downloadSectionBox(k, spareStep))
             return false;
@@ -617,8 +620,7 @@ bool DownloadSequence::finish(bool spareStep, bool bootloader2, ModuleSelection 
 void DownloadSequence::restartUntouched() {
     ModuleSelection untouched{};
     for (int m = 0; m < kModuleCount; ++m)
-        untouched[m] = m_ranApplication[m] && !m_sentSection[m] &&
-                       modConnectionStatus::g_getModuleStatus(m) == moduleBootloaderRunning;
+        untouched[m] = m_ranApplication[m] && !m_sentSection[m];
     modModeChange::restartSwitched(untouched);
 }
 
@@ -626,31 +628,38 @@ void DownloadSequence::tellModulesLeft() {
     const ModuleSelection held = m_window.modulesInBootloader().held();
     ModuleSelection loaded{};
     ModuleSelection notLoaded{};
+    ModuleSelection before{}; // an earlier job left them, this run did not touch them
     for (int m = 0; m < kModuleCount; ++m) {
-        if (!held[m] || !(m_switched[m] || m_sentSection[m]))
+        if (!held[m])
             continue;
         if (m_sentSection[m] && m_window.g_downloadStatusOk(m))
             loaded[m] = true;
-        else
+        else if (m_switched[m] || m_sentSection[m])
             notLoaded[m] = true;
+        else
+            before[m] = true;
     }
     QStringList groups;
     if (anySelected(loaded))
-        groups << moduleNames(loaded) + QStringLiteral(" (loaded, application not started)");
+        groups << moduleNames(loaded) +
+                      (m_bootloader2 ? QStringLiteral(" (bootloader 2 loaded)")
+                                     : QStringLiteral(" (loaded, application not started)"));
     if (anySelected(notLoaded))
         groups << moduleNames(notLoaded) + QStringLiteral(" (not loaded)");
-    const QString left = QStringLiteral("Left in bootloader: ") +
-                         groups.join(QStringLiteral("; ")) + QStringLiteral(".");
+    if (anySelected(before))
+        groups << moduleNames(before) + QStringLiteral(" (there before this download)");
+    const QString joined = groups.join(QStringLiteral("; "));
     if (!groups.isEmpty())
-        log(QStringLiteral("   ") + left +
-            QStringLiteral(" Start their application (Module Control, Start Application) or "
-                           "download again."));
+        log(leftInBootloaderLine(joined, m_bootloader2 ? QStringLiteral("Download the "
+                                                                        "application to them next.")
+                                                       : QString()));
     // A loss after the run's end is for the next job to tell.
     if (m_stopped)
         showChannelLost(QStringLiteral("Download"),
-                        groups.isEmpty()
-                            ? QStringLiteral("Every module stays as it was.")
-                            : left + QStringLiteral("\r\nThe other modules stay as they were."));
+                        groups.isEmpty() ? QStringLiteral("Every module stays as it was.")
+                                         : QStringLiteral("Left in bootloader: ") + joined +
+                                               QStringLiteral(".\r\nThe other modules stay as "
+                                                              "they were."));
 }
 
 } // namespace pxu

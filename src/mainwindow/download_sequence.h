@@ -76,6 +76,7 @@ private:
     SectionDownload& m_sections;
     bool m_abortConfirmed = false;
     bool m_finished = false;            // the run reached its end (its restart question included)
+    bool m_bootloader2 = false;         // modules took bootloader 2 and wait for their application
     bool m_stopped = false;             // stopWhenBusRefuses ended the run
     ModuleSelection m_ranApplication{}; // at the run's start
     ModuleSelection m_switched{};       // in a bootloader selection of this run

@@ -18,6 +18,7 @@
 #include "hw_info_block_fields.h"
 #include "hw_info_block_repair_form.h"
 #include "log_lines.h"
+#include "main_window.h"
 #include "platform/clock/clock.h"
 #include "window_on_first_use.h"
 
@@ -229,6 +230,12 @@ void HwInfoBlockRepair::cmdDownload_Click() {
             enableControls(false);
         }
         log(logClosingLine());
+        if (outcome == Outcome::WriteFailed &&
+            frmMain().modulesInBootloader().held().at(m_moduleNumber))
+            log(leftInBootloaderLine(
+                g_moduleType + u' ' + QString::number(m_moduleNumber),
+                QStringLiteral("Repair its info block again before its application is started "
+                               "(Module Control, Start Application).")));
         emit changed();
     });
 }
@@ -424,11 +431,13 @@ void HwInfoBlockRepair::restartSwitchedModule() {
         return toldChannelLost(QStringLiteral("Start application of PXU ") +
                                QString::number(module));
     };
-    if (lost() || stateOf(module) == moduleApplicationRunning)
-        return;
-    // Whatever the lamp of an earlier download says: this window stopped the application.
-    modModeChange::g_startApplication(modModeChange::g_singeTargetSelection(module), true);
-    lost();
+    if (!lost() && stateOf(module) != moduleApplicationRunning) {
+        // Whatever the lamp of an earlier download says: this window stopped the application.
+        modModeChange::g_startApplication(modModeChange::g_singeTargetSelection(module), true);
+        lost();
+    }
+    if (frmMain().modulesInBootloader().held().at(module))
+        frmMain().tellModulesLeft();
 }
 
 HwInfoBlockRepair& frmHWInfoBlockRepair() {

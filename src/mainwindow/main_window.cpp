@@ -29,6 +29,8 @@ void addLogOffExitHook() {
     if (std::exchange(added, true))
         return;
     addExitHook([] {
+        if (current())
+            current()->tellModulesLeftAtUnaskedEnd();
         modAutoDownload::g_logoff();
         frmCANopen().g_releaseCanOpen(true);
     });
@@ -46,6 +48,7 @@ MainWindow::MainWindow(QObject* parent)
         m_view.rows[m].caption = m == 0 ? QStringLiteral("Sp") : QString::number(m);
     m_unloaders[int(UnloadSlot::messageWindow)] = [] { frmMessage2().unload(); };
     m_shutDown.setProcedure([this] { shutDownProcedure(); });
+    m_shutDown.setAgreement([this] { return exitAgreed(); });
     m_shutDown.setStopLoops([this] {
         if (m_updater)
             m_updater->stopSequencer();

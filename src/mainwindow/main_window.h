@@ -200,6 +200,12 @@ public:
     void leavingApplication(int module) override { m_inBootloader.hold(module); }
     void applicationStarted(int module) override { m_inBootloader.started(module); }
     ModulesInBootloader& modulesInBootloader() { return m_inBootloader; }
+    QString leftInBootloader() override;
+    // A job's last line, when modules stay in their bootloader: which and what to do.
+    void tellModulesLeft();
+    // The program ends without asking (a signal, "Exit program", a fatal log-off): the error
+    // output names the modules left in their bootloader.
+    void tellModulesLeftAtUnaskedEnd();
 
     // Connection set-up: the heartbeat and auto-download tables cleared, then a scan of
     // the boards on the S-Bus (lorinMode, KEV, TOQ) or the M-Bus or S-Bus opened; ok is
@@ -230,9 +236,11 @@ private:
     void showWindow();
     void endAtOnce(int exitCode);
     void shutDownProcedure();
-    // The full loader's Exit with modules left in their bootloader: True when the user
-    // ends all the same.
+    // The full loader's Exit with modules left in their bootloader, when the shut-down would
+    // run: True when the user ends all the same.
     bool exitAgreed();
+    // The modules the tool left in their bootloader and those it found there.
+    ModuleSelection inTheirBootloader();
     void initConnectionBothBusses(bool operatorAccess, bool& ok);
     void initLorinConnection();
     // Waits up to 3 s for the first heartbeat of any module.

@@ -1,5 +1,6 @@
 #include "bus/auto_download.h"
 #include "bus/can_open_master.h"
+#include "bus/connection_status.h"
 #include "bus/lost_channel.h"
 #include "bus/mode_change.h"
 #include "core/about_box.h"
@@ -18,6 +19,9 @@
 #include "main_window_form.h"
 #include "updater_services.h"
 
+#include <QCoreApplication>
+#include <cstdio>
+
 namespace pxu {
 
 void MainWindow::mnuSelectFileDir_Click() {
@@ -33,18 +37,28 @@ void MainWindow::mnuSelectFileDir_Click() {
 }
 
 void MainWindow::mnuExit_Click() {
-    if (exitAgreed())
-        m_shutDown.request();
+    m_shutDown.request();
+}
+
+ModuleSelection MainWindow::inTheirBootloader() {
+    ModuleSelection held = m_inBootloader.held();
+    // Also those that ran it when the tool found them: they run no engine control either.
+    if (!channelLost()) {
+        for (int m = 0; m < kModuleCount; ++m) {
+            if (modConnectionStatus::g_getModuleStatus(m) == moduleBootloaderRunning)
+                held[m] = true;
+        }
+    }
+    return held;
 }
 
 bool MainWindow::exitAgreed() {
-    if (g_applUpdate || m_shutDown.exitStarted() || m_shutDown.busy() || programEnding() ||
-        !anySelected(m_inBootloader.held()))
+    if (g_applUpdate || programEnding() || !anySelected(inTheirBootloader()))
         return true;
     // What a window of its own gives back at the shut-down it gives back now: the question
     // names only what stays.
     guarded("frmMain", "mnuExit_Click", [&] { emit shutDownBegins(); });
-    const ModuleSelection held = m_inBootloader.held();
+    const ModuleSelection held = inTheirBootloader();
     if (!anySelected(held))
         return true;
     // Nothing reaches them over a lost channel: the tool must open it anew first.
@@ -84,8 +98,36 @@ void MainWindow::shutDownProcedure() {
     });
 }
 
+QString MainWindow::leftInBootloader() {
+    const ModuleSelection held = m_inBootloader.held();
+    return anySelected(held) ? QStringLiteral("Left in bootloader: ") + moduleNames(held) + u'.'
+                             : QString();
+}
+
+void MainWindow::tellModulesLeft() {
+    const ModuleSelection held = m_inBootloader.held();
+    if (anySelected(held))
+        addMessage(leftInBootloaderLine(moduleNames(held)));
+}
+
+void MainWindow::tellModulesLeftAtUnaskedEnd() {
+    const ModuleSelection held = m_inBootloader.held();
+    if (!anySelected(held))
+        return;
+    const QString text =
+        QCoreApplication::applicationName() +
+        QStringLiteral(": Ended with modules in their bootloader: ") + moduleNames(held) +
+        (g_applUpdate ? QStringLiteral(". They run no engine control until the update is run "
+                                       "again.\n")
+                      : QStringLiteral(". They run no engine control until their application is "
+                                       "started (Module Control, Start Application).\n"));
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
 void MainWindow::g_logOffApplication(bool endProgram) {
     guarded("frmMain", "g_logOffApplication", [&] {
+        if (endProgram)
+            tellModulesLeftAtUnaskedEnd();
         modAutoDownload::g_logoff();
         frmCANopen().g_releaseCanOpen(true);
         if (endProgram)
@@ -106,16 +148,10 @@ void MainWindow::mnuStartApplication_Click() {
         disableOtherControls(lockStartModules);
         m_lock.setEnabled(Control::cmdAbort, true);
         modModeChange::g_startApplication(g_getUserSelection(), false);
-        // Only the ticked modules were started: a cylinder the tool left in its bootloader
-        // and not ticked runs no engine control, and the list says so.
-        if (!toldChannelLost(QStringLiteral("Start application"))) {
-            const ModuleSelection held = m_inBootloader.held();
-            if (anySelected(held))
-                addMessage(QStringLiteral("   Still in their bootloader: ") + moduleNames(held) +
-                           QStringLiteral(". Tick them and start their application again."));
-        }
+        toldChannelLost(QStringLiteral("Start application"));
         enableAllControls();
         addMessage(logClosingLine());
+        tellModulesLeft();
     });
 }
 
@@ -130,6 +166,7 @@ void MainWindow::mnuStartBootloader_Click() {
         toldChannelLost(QStringLiteral("Start bootloader"));
         enableAllControls();
         addMessage(logClosingLine());
+        tellModulesLeft();
     });
 }
 
@@ -150,7 +187,9 @@ void MainWindow::cmdOpenReport_Click() {
 
 void MainWindow::mnuUploadFromSpare_Click() {
     ShutDown::Operation operation(m_shutDown);
+    const LossToldAtEnd lossTold;
     guarded("frmMain", "mnuUploadFromSpare_Click", [&] { m_upload.uploadFromSpare(); });
+    guarded("frmMain", "mnuUploadFromSpare_Click", [&] { tellModulesLeft(); });
     // An unexpected failure that left the upload half way must not leave the window locked.
     if (m_lock.operationMode() || !m_lock.enabled(Control::mnuUploadFromSpare))
         enableAllControls();

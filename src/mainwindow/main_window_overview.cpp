@@ -34,6 +34,7 @@ void overviewError(int module) {
 
 void MainWindow::cmdModuleState_Click() {
     ShutDown::Operation operation(m_shutDown);
+    const LossToldAtEnd lossTold;
     guarded("frmMain", "cmdModuleState_Click", [&] {
         updateProgress(0);
         if (stateOf(0) != moduleApplicationRunning && g_mBusMode)
@@ -120,6 +121,8 @@ void MainWindow::cmdModuleState_Click() {
             modModeChange::restartSwitched(running);
         enableAllControls();
     });
+    if (!programEnding())
+        guarded("frmMain", "cmdModuleState_Click", [&] { tellModulesLeft(); });
 }
 
 } // namespace pxu

@@ -236,7 +236,13 @@ void MainWindow::readApplicationType() {
         return;
     }
     g_checkFileExist(g_moduleType, false);
-    g_applType = modApplicationMode::g_checkAppFileType(m_loadFiles.boxes(sectionBoxAppl).emhText);
+    const QString file = m_loadFiles.boxes(sectionBoxAppl).emhText;
+    QString problem;
+    g_applType = modApplicationMode::g_checkAppFileType(file, &problem);
+    if (file == QLatin1String("---"))
+        g_applFileProblem = QStringLiteral("no application load file was found");
+    else
+        g_applFileProblem = problem.isEmpty() ? QString() : file + QStringLiteral(": ") + problem;
 }
 
 void MainWindow::readBaseAddresses() {

@@ -25,4 +25,8 @@ private:
 QString moduleNames(const ModuleSelection& modules);
 bool anySelected(const ModuleSelection& modules);
 
+// The line that ends a job which leaves modules in their bootloader: the groups ("PXU 0
+// (loaded, application not started); PXU 2 (not loaded)") and what to do with them.
+QString leftInBootloaderLine(const QString& groups, const QString& advice = {});
+
 } // namespace pxu

@@ -8,13 +8,24 @@ ShutDown::ShutDown(QObject* parent)
     : QObject(parent) {}
 
 void ShutDown::request() {
-    if (m_exitStarted || m_pending || ending())
+    if (m_exitStarted || m_pending || m_asking || ending())
         return;
     if (busy()) {
         m_pending = true;
         return;
     }
-    run();
+    runIfAgreed();
+}
+
+void ShutDown::runIfAgreed() {
+    m_pending = false;
+    bool agreed = true;
+    // The question passes window events: a second request meanwhile is the same one.
+    m_asking = true;
+    guarded("frmMain", "mnuExit_Click", [&] { agreed = !m_agreed || m_agreed(); });
+    m_asking = false;
+    if (agreed)
+        run();
 }
 
 void ShutDown::run() {
@@ -53,7 +64,7 @@ void ShutDown::operationEnded() {
     if (m_ending)
         end(m_exitCode);
     else if (m_pending)
-        run();
+        runIfAgreed();
 }
 
 ShutDown::Operation::Operation(ShutDown& shutDown)

@@ -20,6 +20,9 @@ public:
     void setProcedure(std::function<void()> procedure) { m_procedure = std::move(procedure); }
     // Run when a fatal end is asked for: stops the timers that start loops.
     void setStopLoops(std::function<void()> stop) { m_stopLoops = std::move(stop); }
+    // Asked when a regular way out would run the shut-down (one asked for during an
+    // operation once it has returned, as things then are): False keeps the program running.
+    void setAgreement(std::function<bool()> agreed) { m_agreed = std::move(agreed); }
 
     // A regular way out (Exit menu and button, the window's close, the updater's end).
     void request();
@@ -55,15 +58,18 @@ signals:
 
 private:
     void run();
+    void runIfAgreed();
     void end(int exitCode);
     void operationEnded();
 
     std::function<void()> m_procedure;
     std::function<void()> m_stopLoops;
+    std::function<bool()> m_agreed;
     int m_busy = 0;
     int m_runs = 0;
     int m_exitCode = 0;
     bool m_pending = false;
+    bool m_asking = false;
     bool m_exitStarted = false;
     bool m_ending = false;
     bool m_ended = false;

@@ -112,7 +112,7 @@ void UploadFromSpare::uploadFromSpare() {
             for (int m = 0; m < kModuleCount; ++m)
                 switched[m] = switched[m] &&
                               modConnectionStatus::g_getModuleStatus(m) == moduleBootloaderRunning;
-            restartApplications(switched);
+            modModeChange::restartSwitched(switched);
             m_window.enableAllControls();
             return;
         }
@@ -151,7 +151,7 @@ void UploadFromSpare::uploadFromSpare() {
         // user let it wait in its bootloader for this upload.
         if (g_mBusMode)
             switched[0] = true;
-        restartApplications(switched);
+        modModeChange::restartSwitched(switched);
         if (stopOnLoss())
             return;
     }
@@ -174,28 +174,6 @@ std::array<QString, kSectionBoxCount> UploadFromSpare::resultFiles() {
             files[k] = file;
     }
     return files;
-}
-
-void UploadFromSpare::restartApplications(ModuleSelection modules) {
-    using namespace modModeChange;
-    if (!g_mBusMode) {
-        restartSwitched(modules);
-        return;
-    }
-    // As a download restarts them: the cylinders through the spare's application, once it
-    // serves the auto download.
-    const auto spareRunning = [] {
-        return modConnectionStatus::g_getModuleStatus(0) == moduleApplicationRunning;
-    };
-    const bool spareWasRunning = spareRunning();
-    if (modules[0])
-        restartSwitched(g_singeTargetSelection(0));
-    modules[0] = false;
-    if (std::none_of(modules.cbegin(), modules.cend(), [](bool m) { return m; }) || !spareRunning())
-        return;
-    if (!spareWasRunning)
-        waitWithEvents(kSpareServesAutoDownloadMs, 5, channelLost);
-    restartSwitched(modules);
 }
 
 bool UploadFromSpare::uploadBox(int box, const QString& file) {

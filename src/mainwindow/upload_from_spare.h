@@ -32,8 +32,6 @@ private:
     // existing file (or the box is not ticked).
     std::array<QString, kSectionBoxCount> resultFiles();
     bool uploadBox(int box, const QString& file);
-    // Gives the application back to the modules that do not run it.
-    void restartApplications(ModuleSelection modules);
     void log(const QString& text);
 
     MainWindow& m_window;

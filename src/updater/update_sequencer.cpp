@@ -91,6 +91,22 @@ void UpdateSequencer::setBox(int box, const QString& text, int colour) const {
 
 void UpdateSequencer::showFailure(const QString& text, bool okButton, bool finishButton) {
     showInfo(text, okButton, finishButton);
+    // A module the run leaves in its bootloader runs no engine control: whatever failed, the
+    // information names it.
+    const ModuleSelection held = window().modulesInBootloader().held();
+    QList<int> inBootloader;
+    for (int m = 0; m < kModuleCount; ++m) {
+        if (held[m])
+            inBootloader << m;
+    }
+    if (!inBootloader.isEmpty()) {
+        const QString list = moduleListText(inBootloader);
+        log(sprintf(QStringLiteral("   Following PXU's are in bootloader: {*}!"), list));
+        showInfo(m_face.view().userInfo +
+                     QStringLiteral("\r\nStill in their bootloader, running no engine control: ") +
+                     list + u'.',
+                 okButton, finishButton);
+    }
     m_failureInfo = m_face.view().userInfo;
 }
 

@@ -98,9 +98,10 @@ void UpdaterModuleOperations::downloadApplication(const QString& fileName, int m
     guarded(kObject, "downloadApplication", [&] {
         QByteArray image;
         qint32 start = 0;
-        if (!g_sRecToBin(fileName, image, start)) {
+        if (QString problem; !g_sRecToBin(fileName, image, start, &problem)) {
             // Nothing to send: an empty or broken file is no download.
             log(QStringLiteral("  Failure in reading the S19 file ") + fileName + u'!');
+            log(QStringLiteral("  ") + problem);
             return;
         }
         if (!g_applUpdate && g_baseAdrAppl > 0 && g_baseAdrAppl != start) {

@@ -4,6 +4,7 @@
 //   start-question-no  "No" to the start question
 //   fatal-log-off      the log-off that ends the program, from the event loop
 //   sigterm            SIGTERM, from the event loop
+// A way followed by "-held" first lets the tool take module 2 out of its application.
 // Boxes get their default answers.
 #include "app/loader_program.h"
 #include "bus/main_window_services.h"
@@ -18,7 +19,9 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const QString way = arguments.value(1);
+    QString way = arguments.value(1);
+    const bool held = way.endsWith(QLatin1String("-held"));
+    way.remove(QLatin1String("-held"));
 
     pxu::test::ScriptedDialogs dialogs;
     if (way == QLatin1String("reporter-exit"))
@@ -32,6 +35,8 @@ int main(int argc, char* argv[]) {
         if (QThread::currentThread()->loopLevel() != 1 || !pxu::g_rsMisc)
             return;
         inLoop.stop();
+        if (held)
+            pxu::mainWindowServices().leavingApplication(2);
         if (way == QLatin1String("fatal-log-off"))
             pxu::mainWindowServices().g_logOffApplication(true);
         else if (way == QLatin1String("sigterm"))

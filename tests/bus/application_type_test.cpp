@@ -63,12 +63,20 @@ void ApplicationTypeTest::fileTypeIsFirstCodeFound() {
     QFETCH(int, type);
     const QString path = m_dir.filePath(QStringLiteral("PXU_APPL.S19"));
     QVERIFY(g_binToSRec(image, 0x30000, QStringLiteral("S28"), path));
-    QCOMPARE(g_checkAppFileType(path), type);
+    QString problem;
+    QCOMPARE(g_checkAppFileType(path, &problem), type);
+    QVERIFY(problem.isEmpty());
 }
 
 void ApplicationTypeTest::fileTypeOfModuleTypes() {
     const QString missing = m_dir.filePath(QStringLiteral("missing.S19"));
-    QCOMPARE(g_checkAppFileType(missing), 0);
+    QString problem;
+    QCOMPARE(g_checkAppFileType(missing, &problem), 0);
+    QVERIFY(problem.startsWith(QStringLiteral("cannot be opened")));
+    // A text file is no load file: it counts as ZENT, and says why.
+    problem.clear();
+    QCOMPARE(g_checkAppFileType(write(QStringLiteral("notes.S19"), "DORN notes\n"), &problem), 0);
+    QCOMPARE(problem, QStringLiteral("line 1: 'S' expected at column 1, found character 0x44"));
     g_KEVMode = true;
     QCOMPARE(g_checkAppFileType(missing), 6);
     g_KEVMode = false;

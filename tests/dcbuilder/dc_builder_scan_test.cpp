@@ -66,6 +66,8 @@ private slots:
     void windowEventsRunWhileTheScanWorks();
     void changedHeadersAreReportedAndSaved();
     void failedScanIsToldOnceAndSavesNothing();
+    void headerWithoutScanSectionIsRefusedAndSavesNothing_data();
+    void headerWithoutScanSectionIsRefusedAndSavesNothing();
     void failedScanLeavesTheChangedMarkAsFound_data();
     void failedScanLeavesTheChangedMarkAsFound();
     void indexStepEndsBeforeTheSoftwareInformation_data();
@@ -187,6 +189,45 @@ void DcBuilderScanTest::failedScanIsToldOnceAndSavesNothing() {
     QCOMPARE(builder.view().progress, 0.0);
     QVERIFY(builder.view().scanHeaderEnabled && builder.view().exitEnabled &&
             builder.view().tabEnabled && !builder.view().busy);
+    builder.unload();
+    QVERIFY(!QFile::exists(fixture.path(DcFixture::versionName(2))));
+}
+
+void DcBuilderScanTest::headerWithoutScanSectionIsRefusedAndSavesNothing_data() {
+    QTest::addColumn<QByteArray>("text"); // of datacontainer.h
+    QTest::newRow("empty") << QByteArray();
+    QByteArray bytes;
+    for (quint32 x = 7; bytes.size() < 4096;) {
+        x = x * 1103515245u + 12345u;
+        bytes += (x >> 24) % 61 == 0 ? '\n' : char(0x80 | (x >> 16));
+    }
+    QTest::newRow("damaged into bytes of no text") << bytes;
+    QTest::newRow("another project's header")
+        << QByteArray("/* motor.h - the drive's states */\n#ifndef MOTOR_H\n#define MOTOR_H\n"
+                      "#define MOTOR_MAX_RPM 3000\ntypedef enum {\n    MOTOR_OFF, // stopped\n"
+                      "    MOTOR_ON\n} motor_t;\n#endif\n");
+}
+
+void DcBuilderScanTest::headerWithoutScanSectionIsRefusedAndSavesNothing() {
+    QFETCH(QByteArray, text);
+    ScriptedDialogs dialogs;
+    DcFixture fixture;
+    samplePlant(fixture, dialogs);
+    QFile header(fixture.path(QStringLiteral("datacontainer.h")));
+    QVERIFY(header.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(header.write(text), text.size());
+    header.close();
+    DcBuilder builder;
+    builder.g_show(fixture.folder());
+    const auto before = folderState(fixture.folder());
+    builder.cmdScanHeader_Click();
+    QCOMPARE(dialogs.texts(),
+             QStringList{QStringLiteral(
+                 "Scan failed, nothing written to the working copy: datacontainer.h holds no "
+                 "section of the scan: no line that C reads begins in its first column with "
+                 "\"// scanStart\"")});
+    QCOMPARE(folderState(fixture.folder()), before);
+    QVERIFY(!builder.dcChanged());
     builder.unload();
     QVERIFY(!QFile::exists(fixture.path(DcFixture::versionName(2))));
 }

@@ -4,9 +4,11 @@
 //
 // Besides the fixed sets, header sets in random layouts are generated: a few seeds run as
 // the test; PXU_HEADER_SEED=n and PXU_HEADER_SEED_COUNT=k run k seeds from n by hand (a long run
-// wants QTEST_FUNCTION_TIMEOUT in milliseconds too).
+// wants QTEST_FUNCTION_TIMEOUT in milliseconds too). Header sets of the preprocessor's corners
+// (macro_headers.h) alike with PXU_MACRO_SEED and PXU_MACRO_SEED_COUNT.
 #include "dc_fixture.h"
 #include "dcdatabase/source_scan.h"
+#include "macro_headers.h"
 #include "random_headers.h"
 #include "scan_fixture.h"
 #include "support/environment_number.h"
@@ -129,6 +131,28 @@ QHash<QString, qint64> compilerValues(const QString& headers, const QStringList&
     return values;
 }
 
+// The three header files in their order, written into the folder.
+bool writeHeaderSet(const QString& folder, const QList<QByteArray>& texts) {
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QFile file(QDir(folder).filePath(QLatin1String(kHeaderNames[i])));
+        if (!file.open(QIODevice::WriteOnly) || file.write(texts[i]) != texts[i].size())
+            return false;
+    }
+    return true;
+}
+
+// The constants the headers define, whose values the compiler then computes too.
+QStringList constantNames(const QList<QByteArray>& texts) {
+    static const QRegularExpression define(QStringLiteral("define (C\\d+) "));
+    QStringList names;
+    for (const QByteArray& text : texts) {
+        for (auto it = define.globalMatch(QString::fromLatin1(text)); it.hasNext();)
+            names << it.next().captured(1);
+    }
+    names.removeDuplicates();
+    return names;
+}
+
 bool isNamed(const StoredRow& row, QLatin1String name) {
     return row.name.compare(name, Qt::CaseInsensitive) == 0;
 }
@@ -239,6 +263,9 @@ private slots:
     void samplePlantWrittenAsControlSoftwareIsWritten_data();
     void samplePlantWrittenAsControlSoftwareIsWritten();
     void randomHeaderSetsGiveTheCompilersIds();
+    void macroHeaderSetsGiveTheCompilersIds();
+    void preprocessorCornersGiveTheCompilersIds_data();
+    void preprocessorCornersGiveTheCompilersIds();
 };
 
 void CCompilerIdsTest::scannedIdsAreTheCompilersIds_data() {
@@ -311,6 +338,35 @@ void CCompilerIdsTest::samplePlantWrittenAsControlSoftwareIsWritten_data() {
         {library, "#ifndef LIBRARY_H", "#pragma once"},
         {library, "#define LIBRARY_H", ""},
         {library, "#endif", ""}};
+    QTest::newRow("macros of members' names that name each other") << QList<HeaderChange>{
+        {global, "// scanStart: global constants",
+         "enum { MODE_X = 0, MODE_Y = 0 };\n// scanStart: global constants\n"
+         "#define MODE_X (MODE_Y + 0u)\n#define MODE_Y (MODE_X - 1 < 0 ? 5 : MODE_X)"}};
+    QString chains;
+    for (int i = 0; i <= 200; ++i) {
+        chains += i == 0
+                      ? QStringLiteral("#define CHAIN_B_0 1\n")
+                      : QStringLiteral("#define CHAIN_B_%1 (CHAIN_B_%2 + 1)\n").arg(i).arg(i - 1);
+        chains += i == 200
+                      ? QStringLiteral("#define CHAIN_F_200 3\n")
+                      : QStringLiteral("#define CHAIN_F_%1 (CHAIN_F_%2 + 2)\n").arg(i).arg(i + 1);
+    }
+    QTest::newRow("long chains of constants in brackets, the last used first")
+        << QList<HeaderChange>{
+               {global, "#endif",
+                "// scanStart: global types\n"
+                "enum { CHAIN_TOTAL = CHAIN_B_200 * 1000 + CHAIN_F_0 };\n// scanEnd\n#endif"},
+               {global, "#define PARAMETER_OFFSET_1024 0",
+                "#define PARAMETER_OFFSET_1024 0\n" + chains}};
+    QTest::newRow("a type's name made a macro after values that name the type")
+        << QList<HeaderChange>{
+               {global, "#define PARAMETER_OFFSET_1024 0",
+                "#define PARAMETER_OFFSET_1024 0\n#define ONE_SIZE sizeof(u32)\n"
+                "#define TWO_SIZES (ONE_SIZE * 2)"},
+               {global, "#endif",
+                "// scanStart: global types\nenum { SIZE_WIDE = 900 + TWO_SIZES };\n#define u32 "
+                "char\nenum { SIZE_NARROW = 910 + TWO_SIZES, SIZE_ONE = 920 + ONE_SIZE };\n"
+                "#undef u32\n// scanEnd\n#endif"}};
     QTest::newRow("a constant of macros defined outside the sections") << QList<HeaderChange>{
         {global, "#define MAX_NO_OF_CYL 14", "#define MAX_NO_OF_CYL (NO_OF_BANKS * CYL_PER_BANK)"},
         {global, "// scanStart: global constants",
@@ -349,12 +405,8 @@ void CCompilerIdsTest::randomHeaderSetsGiveTheCompilersIds() {
     for (quint64 seed = first; seed < first + count; ++seed) {
         QTemporaryDir folder;
         const RandomHeaders headers = randomHeaders(seed);
-        for (const auto& [name, text] : {std::pair{"global.h", &headers.global},
-                                         {"library.h", &headers.library},
-                                         {"dataContainer.h", &headers.dataContainer}}) {
-            QFile file(folder.filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(*text) == text->size());
-        }
+        QVERIFY(writeHeaderSet(folder.path(),
+                               {headers.global, headers.library, headers.dataContainer}));
         const QString differing = differences(folder.path(), true, &headers.arrays);
         if (!differing.isEmpty()) {
             folder.setAutoRemove(false);
@@ -364,6 +416,85 @@ void CCompilerIdsTest::randomHeaderSetsGiveTheCompilersIds() {
         }
     }
     qInfo("%llu seeds from %llu", count, first);
+}
+
+void CCompilerIdsTest::macroHeaderSetsGiveTheCompilersIds() {
+    const quint64 first = environmentNumber("PXU_MACRO_SEED", 1);
+    const quint64 count = environmentNumber("PXU_MACRO_SEED_COUNT", 20);
+    quint64 judged = 0;
+    for (quint64 seed = first; seed < first + count; ++seed) {
+        QTemporaryDir folder;
+        const MacroHeaders headers = macroHeaders(seed);
+        const QList<QByteArray> texts{headers.global, headers.library, headers.dataContainer};
+        QVERIFY(writeHeaderSet(folder.path(), texts));
+        const QString differing = differences(folder.path(), false);
+        if (differing.isEmpty()) {
+            ++judged;
+            continue;
+        }
+        // The generator knows no values: what it writes may overflow, and the compiler
+        // refuses it; so must the scan. A signed result outside its type or a shift by the
+        // width the compiler only warns of, and the scan refuses.
+        QString compilerFailure;
+        DcFixture scratch;
+        compilerValues(folder.path(), constantNames(texts), scratch.folder(), false,
+                       compilerFailure);
+        if (differing.startsWith(QLatin1String("the scan failed")) &&
+            (!compilerFailure.isEmpty() || differing.contains(QLatin1String(" overflows ")) ||
+             differing.contains(QLatin1String("the shift count"))))
+            continue;
+        folder.setAutoRemove(false);
+        QFAIL(qPrintable(
+            QStringLiteral("seed %1 (headers in %2): %3").arg(seed).arg(folder.path(), differing)));
+    }
+    qInfo("%llu of %llu seeds from %llu judged by the C compiler", judged, count, first);
+    // The compiler takes most of them: the scan must have given its ids.
+    QVERIFY(judged * 4 >= count * 3);
+}
+
+void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds_data() {
+    QTest::addColumn<QByteArray>("text"); // of dataContainer.h
+
+    QTest::newRow("#line sets the line __LINE__ gives")
+        << QByteArray("#define HERE __LINE__\n// scanStart: global types\n"
+                      "enum { A = __LINE__,\n#line 500\nB = __LINE__, C = HERE,\n"
+                      "#line 20 \"other.h\"\nD = __LINE__\n#line 7\n, E = HERE };\n"
+                      "// scanEnd\n");
+    QTest::newRow("__LINE__ in a macro's value is the line of the macro's use")
+        << QByteArray("#define HERE __LINE__\n#define THERE (__LINE__)\n#define AT(x) __LINE__\n"
+                      "#define ID(x) x\n// scanStart: global types\n"
+                      "enum { A = HERE, B = HERE\n, C = THERE + 0, D = 1 + HERE,\nE = AT(\n1\n),\n"
+                      "F = ID(__LINE__\n), G = AT\n(2), H = ID(\n HERE) };\n// scanEnd\n");
+    QTest::newRow("__LINE__ in a call that an object-like macro begins is that macro's line")
+        << QByteArray("#define SUM(x, y) ((x) + (y))\n#define PLUS SUM\n#define ID(x) x\n"
+                      "#define LINE_PLUS ID\n#define HERE __LINE__\n// scanStart: global types\n"
+                      "enum { A = PLUS(\n__LINE__,\n__LINE__), B = LINE_PLUS(\n__LINE__ + HERE),\n"
+                      "C = SUM(HERE,\n__LINE__) };\n// scanEnd\n");
+    QTest::newRow("# of macros keeps the blanks before them")
+        << QByteArray("#define S(x) #x\n#define XS(x) S(x)\n#define MAJOR 1\n#define MINOR 2\n"
+                      "#define EMPTY\n#define EMPTYF()\n#define ID(x) x\n#define P 1+2\n"
+                      "#define VERSION XS(MAJOR . MINOR)\n// scanStart: global types\n"
+                      "enum { A = sizeof XS(MAJOR.MINOR), B = sizeof VERSION,\n"
+                      "C = sizeof XS(a EMPTY+b), D = sizeof XS(a EMPTY EMPTY b),\n"
+                      "E = sizeof XS(a EMPTYF()+b), F = sizeof XS(a ID(b)c),\n"
+                      "G = sizeof XS(a ID( b )c), H = sizeof XS(ID(a)ID( b)),\n"
+                      "I = sizeof XS(- MAJOR), J = sizeof XS(P P), K = sizeof XS(-P) };\n"
+                      "// scanEnd\n");
+    QTest::newRow("a macro that names a macro with parameters, also a member's name")
+        << QByteArray("enum { SUM = 1 };\n#define SUM(x, y) ((x) + (y))\n#define TOTAL SUM\n"
+                      "// scanStart: global types\nenum { A = TOTAL(2, 3), B = TOTAL + 1,\n"
+                      "C = 2 * TOTAL (4, 5) };\n// scanEnd\n");
+}
+
+void CCompilerIdsTest::preprocessorCornersGiveTheCompilersIds() {
+    QFETCH(QByteArray, text);
+    QTemporaryDir folder;
+    QVERIFY(writeHeaderSet(
+        folder.path(), {"#ifndef GLOBAL_H\n#define GLOBAL_H\n// scanStart: global constants\n"
+                        "#define G_ONE 1\n// scanEnd\n#endif\n",
+                        "// scanStart: global constants\n#define L_ONE 1\n// scanEnd\n", text}));
+    const QString differing = differences(folder.path(), false);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing));
 }
 
 QTEST_GUILESS_MAIN(CCompilerIdsTest)

@@ -197,6 +197,10 @@ void HeaderParserTest::definesGiveConstants_data() {
         << section("alarms", "enum { M = 3 };") +
                constants("#define M (1 + 2)\nenum { K = 4 };\n#define K 4u\n#define N (M + K)")
         << QStringList{"M=3 ?/~ {|} @2", "K=4 CONSTANT/~ {~|~} @7", "N=7 CONSTANT/~ {~|~} @8"};
+    QTest::newRow("macros of members' names that name each other: none expanded inside itself")
+        << QByteArray("enum { X = 0, Y = 0 };\n") +
+               constants("#define X (Y + 0u)\n#define Y (X - 1 < 0 ? 5 : X)")
+        << QStringList{"X=5 CONSTANT/~ {~|~} @3", "Y=0 CONSTANT/~ {~|~} @4"};
     QTest::newRow("the same definition again gives no second row")
         << constants("#define A (1 + 2)\n#define A  (1 +  2)")
         << QStringList{"A=3 CONSTANT/~ {~|~} @2"};
@@ -208,9 +212,18 @@ void HeaderParserTest::definesGiveConstants_data() {
         << section("global variables", "#define INIT { 1, 2 }\nconst int t[2] = INIT;") +
                constants("#define C 3")
         << QStringList{"C=3 CONSTANT/~ {~|~} @6"};
+    QTest::newRow("a trigraph in a text no value takes the size of")
+        << QByteArray("#pragma message(\"sure?\?!\")\nstatic const char banner[] = \"v1?\?)\";\n") +
+               constants("#define TEXT \"(?\?)\"\n#define A 1")
+        << QStringList{"A=1 CONSTANT/~ {~|~} @5"};
     QTest::newRow("defined again after #undef: one row, of the value where it is used")
         << constants("#define A 1\n#define B (A + 1)\n#undef A\n#define A 5")
         << QStringList{"A=5 CONSTANT/~ {~|~} @5", "B=6 CONSTANT/~ {~|~} @3"};
+    QTest::newRow("a value replaced before any use is never evaluated, as C does not")
+        << constants("#define A (LATER + 1)\n#define B (1 / 0)\n#define C __LINE__") +
+               "#undef A\n#undef B\n#undef C\n#define A 5\n#define B 6\n#define C 7\n"
+        << QStringList{"A=5 CONSTANT/~ {~|~} @2", "B=6 CONSTANT/~ {~|~} @3",
+                       "C=7 CONSTANT/~ {~|~} @4"};
     QTest::newRow("macros with parameters, \"#\", \"##\" and __VA_ARGS__, as C expands them")
         << section("global types", "#define BIT(n) (1u << (n))\n#define CAT(a, b) a ## b\n"
                                    "#define PICK(a, ...) (a + TIMES(__VA_ARGS__))\n"
@@ -249,6 +262,38 @@ void HeaderParserTest::definesGiveConstants_data() {
     QTest::newRow("a chain of macros that C expands to more than 65536 tokens")
         << grow + section("global types", "enum { GROWN = GROW_17 };")
         << QStringList{"GROWN=131072 ?/~ {|} @20"};
+    QByteArray bracketed;
+    QStringList bracketedRows;
+    for (int i = 0; i <= 200; ++i) {
+        bracketed += i == 0
+                         ? QByteArray("#define K_0 1\n")
+                         : QStringLiteral("#define K_%1 (K_%2 + 1)\n").arg(i).arg(i - 1).toLatin1();
+        bracketedRows
+            << QStringLiteral("K_%1=%2 CONSTANT/~ {~|~} @%3").arg(i).arg(i + 1).arg(i + 2);
+    }
+    QTest::newRow(
+        "a chain of 200 constants, each the one before in brackets, as deep as C reads it")
+        << constants(bracketed.constData()) << bracketedRows;
+    QTest::newRow("the last of that chain used before the others")
+        << section("global types", bracketed + "enum { LAST = K_200 };")
+        << QStringList{"LAST=201 ?/~ {|} @203"};
+    QByteArray forward;
+    QStringList forwardRows;
+    for (int i = 0; i <= 200; ++i) {
+        forward += i == 200
+                       ? QByteArray("#define F_200 1\n")
+                       : QStringLiteral("#define F_%1 (F_%2 + 1)\n").arg(i).arg(i + 1).toLatin1();
+        forwardRows
+            << QStringLiteral("F_%1=%2 CONSTANT/~ {~|~} @%3").arg(i).arg(201 - i).arg(i + 2);
+    }
+    QTest::newRow("a chain of 200 constants, each the one after in brackets")
+        << constants(forward.constData()) << forwardRows;
+    QByteArray doubling("#define D_0 1\n");
+    for (int i = 1; i <= 30; ++i)
+        doubling += QStringLiteral("#define D_%1 (D_%2 + D_%2)\n").arg(i).arg(i - 1).toLatin1();
+    QTest::newRow("bracketed macros each twice the one before, beyond what an expansion may hold")
+        << section("global types", doubling + "enum { DOUBLED = D_30 };")
+        << QStringList{"DOUBLED=1073741824 ?/~ {|} @33"};
     QTest::newRow("a macro of another section writes no row, but is known after it")
         << section("global types", "#define BASE 0x100\nenum { A = BASE + 1 };") +
                constants("#define B BASE\n#undef BASE\n#define BASE 7\n#define C BASE")
@@ -356,6 +401,15 @@ void HeaderParserTest::enumerationsGiveMembers_data() {
                    "D = sizeof(STR( a  \"b\\\\\" )), E = __LINE__ };")
         << QStringList{"A=9 ?/~ {|} @6", "B=5 ?/~ {|} @6", "C=2 ?/~ {|} @6", "D=8 ?/~ {|} @7",
                        "E=7 ?/~ {|} @7"};
+    QTest::newRow("__LINE__ in a macro's value: the line where the macro is used")
+        << section("global types", "#define HERE __LINE__\n#define NEXT (HERE + 1)\n"
+                                   "enum { A = HERE,\nB = NEXT,\nC = HERE * 10 + NEXT };")
+        << QStringList{"A=4 ?/~ {|} @4", "B=6 ?/~ {|} @5", "C=67 ?/~ {|} @6"};
+    QTest::newRow("a type's name made a macro after a value that names the type")
+        << section("global types", "#define SZ sizeof(u32)\n#define TOTAL (SZ * 2)\n"
+                                   "enum { A = TOTAL };\n#define u32 char\n"
+                                   "enum { B = SZ, C = TOTAL };")
+        << QStringList{"A=8 ?/~ {|} @4", "B=1 ?/~ {|} @6", "C=2 ?/~ {|} @6"};
     QTest::newRow("an enumeration begun in a section is read to its end")
         << section("global types", "enum {\nA,\n// scanEnd\nB,\n};")
         << QStringList{"A=0 ?/~ {|} @3", "B=1 ?/~ {|scanEnd} @5"};
@@ -681,6 +735,10 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << constants("#define B C + 1") << 0
         << "library.h, line 2: 'C + 1' cannot be evaluated: C is not defined before it"
         << QStringList{QStringLiteral("C is not found in DB")};
+    QTest::newRow("a value removed, and not defined again, that names no name before it")
+        << constants("#define B (C + 1)") + "#undef B\n"
+        << 0 << "library.h, line 2: '(C + 1)' cannot be evaluated: C is not defined before it"
+        << QStringList{QStringLiteral("C is not found in DB")};
     QTest::newRow("name in other letter case")
         << constants("#define MAX_CYL 14\n#define B max_cyl") << 0
         << "library.h, line 3: 'max_cyl' cannot be evaluated: max_cyl is not defined before it"
@@ -782,7 +840,7 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << none;
     QByteArray chain("#define G0 1\n");
     for (int i = 1; i <= 24; ++i)
-        chain += QStringLiteral("#define G%1 (G%2 + G%2)\n").arg(i).arg(i - 1).toLatin1();
+        chain += QStringLiteral("#define G%1 G%2 + G%2\n").arg(i).arg(i - 1).toLatin1();
     QTest::newRow("a macro that expands beyond the limit")
         << chain + section("alarms", "enum { A = G24 };") << 0
         << "library.h, line 27: the value of A cannot be evaluated: the macros expand to more "
@@ -834,6 +892,39 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
            "leaves as written by its mode: the scan cannot know which the control software is "
            "built with"
         << none;
+    // Outside the sections C reads what the sections use; a skipped branch ends where C
+    // reads its #endif.
+    const QByteArray member = section("alarms", "enum {\nA = X\n};");
+    QTest::newRow("trigraph joining an #undef to a comment outside the sections")
+        << "#define X 1\n// a note?\?/\n#undef X\n#define X 2\n" + member << 0
+        << "library.h, line 2: \"?\?/\" is a trigraph, which a C compiler reads as \"\\\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph for a directive's \"#\" outside the sections")
+        << "#define X 1\n?\?=undef X\n" + member << 0
+        << "library.h, line 2: \"?\?=\" is a trigraph, which a C compiler reads as \"#\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph ending a comment's line in a branch C skips")
+        << "#define X 1\n#if 0\n// a note?\?/\n#else\n#undef X\n#define X 2\n#endif\n" + member << 0
+        << "library.h, line 3: \"?\?/\" is a trigraph, which a C compiler reads as \"\\\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph opening a line in a branch C skips")
+        << "#define X 1\n#if 0\n?\?=else\n#undef X\n#define X 2\n#endif\n" + member << 0
+        << "library.h, line 3: \"?\?=\" is a trigraph, which a C compiler reads as \"#\" or "
+           "leaves as written by its mode: the scan cannot know which the control software is "
+           "built with"
+        << none;
+    QTest::newRow("trigraph in a text whose size a value takes")
+        << "#define BANNER \"v1?\?!\"\n" + section("alarms", "enum {\nA = sizeof BANNER\n};") << 0
+        << "library.h, line 4: the value of A cannot be evaluated: \"?\?!\" is a trigraph, "
+           "which a C compiler reads as \"|\" or leaves as written by its mode: the scan cannot "
+           "know which the control software is built with"
+        << none;
     QTest::newRow("a section's start joined to the comment before it")
         << QByteArray("// files in C:\\pxu\\\n// scanStart: global constants\n#define A 1\n"
                       "// scanEnd\n")
@@ -849,6 +940,39 @@ void HeaderParserTest::inputTheScanCannotTakeFailsWithFileAndLine_data() {
         << "library.h, line 3: this scan marker belongs to the comment of line 2, whose final "
            "\"\\\" joins the two lines: C reads no comment of its own here, and the scan "
            "cannot know whether the marker is meant"
+        << none;
+    QTest::newRow("a constant whose value is the line of its use")
+        << constants("#define LINE_OF_USE (__LINE__ + 0)") << 0
+        << "library.h, line 2: '(__LINE__ + 0)' is the line or file where the constant is used "
+           "(__LINE__, __FILE__), which differs from use to use: the scan cannot know the value "
+           "the modules take"
+        << none;
+    QTest::newRow("a directive between a macro's name and its \"(\"")
+        << section("alarms", "#define TWICE(x) (2 * (x))\nenum {\nA = TWICE\n#define N 3\n(N)\n};")
+        << 0
+        << "library.h, line 4: the value of A cannot be evaluated: TWICE is a macro with "
+           "parameters, which C calls only where \"(\" follows its name, before any directive"
+        << QStringList{QStringLiteral("TWICE is not found in DB")};
+    QTest::newRow("sizeof of __FILE__")
+        << section("alarms", "#define S(x) #x\n#define XS(x) S(x)\nenum {\nA = 1,\n"
+                             "B = sizeof XS(__FILE__)\n};")
+        << 0
+        << "library.h, line 6: the value of B cannot be evaluated: the text of __FILE__ is the "
+           "path by which the C compiler finds the file, which the scan cannot know"
+        << none;
+    QTest::newRow("a call a file ends in, outside the sections")
+        << QByteArray("#define ID(x) x\n\nint a = ID(1 +\n2\n") << 0
+        << "library.h, line 3: the arguments of ID are not closed" << none;
+    QTest::newRow("#elifdef, a directive before C23 knows only in a branch it skips")
+        << "#define X 1\n#if 0\n#elifdef X\n#undef X\n#define X 2\n#endif\n" + member << 0
+        << "library.h, line 3: \"#elifdef X\" is a directive of C23: a C compiler of an "
+           "earlier standard skips it in a branch it skips, and refuses it elsewhere; the scan "
+           "cannot know which the control software is built with"
+        << none;
+    QTest::newRow("#line without a decimal line number")
+        << section("alarms", "#line 0x10\nenum {\nA = __LINE__\n};") << 0
+        << "library.h, line 2: \"#line 0x10\" gives no line number: a decimal number up to "
+           "2147483647"
         << none;
     QTest::newRow("trigraph in a character constant")
         << section("alarms", "enum {\nA = '?\?-'\n};") << 0

@@ -156,7 +156,13 @@ void UpdaterDownloadTest::failedSpareDownloadEndsWithMessage81() {
     QVERIFY(runToTheDownload(rig));
     QCOMPARE(rig.face().m_updaterStep, 12);
     QVERIFY(rig.face().m_updateFailed);
-    QCOMPARE(rig.face().view().userInfo, g_getUserMessage(81));
+    // Without the spare's application the cylinders it switched cannot come back either.
+    QCOMPARE(rig.face().view().userInfo,
+             g_getUserMessage(81) +
+                 QStringLiteral("\r\nStill in their bootloader, running no engine control: "
+                                "PXU #00, PXU #01, PXU #02, PXU #03, PXU #04, PXU #05, PXU #06."));
+    for (int m = 0; m <= 6; ++m)
+        QCOMPARE(rig.board.modules.module(m).mode(), sim::Mode::Bootloader);
     QCOMPARE(rig.face().view().stepColour[8], kColourRed);
     QVERIFY(rig.log().contains(QStringLiteral("   Spare-PXU is not downloaded!")));
     // Why: the download's own lines follow.
@@ -178,10 +184,19 @@ void UpdaterDownloadTest::failedCylinderOffersTheInstruction() {
     QVERIFY(runToTheDownload(rig));
     QCOMPARE(rig.face().m_updaterStep, 12);
     QVERIFY(rig.face().m_updateFailed);
+    // The module that failed stays in its bootloader: the information says so.
     QCOMPARE(rig.face().view().userInfo,
-             g_getUserMessage(82).replace(QStringLiteral("{*}"), QStringLiteral("PXU #03")));
+             g_getUserMessage(82).replace(QStringLiteral("{*}"), QStringLiteral("PXU #03")) +
+                 QStringLiteral("\r\nStill in their bootloader, running no engine control: "
+                                "PXU #03."));
     QVERIFY(rig.log().contains(QStringLiteral("   Not all PXU's successfully downloaded.")));
     QVERIFY(rig.log().contains(QStringLiteral("   Following PXU's failed: PXU #03!")));
+    QVERIFY(rig.log().contains(QStringLiteral("   Following PXU's are in bootloader: PXU #03!")));
+    // The download's own line says what the updater's user can do.
+    QVERIFY(rig.log().contains(QStringLiteral("      Left in bootloader: PXU 3 (not loaded). "
+                                              "Press Finish, start the update tool again and "
+                                              "run the update once more.")));
+    QCOMPARE(rig.board.modules.module(3).mode(), sim::Mode::Bootloader);
     QCOMPARE(rig.face().view().openReport.caption, QStringLiteral("Open Instruction"));
     QVERIFY(rig.face().view().openReport.visible);
     checkWhole(rig, QStringLiteral("updater_failed_cylinder"));

@@ -3,7 +3,8 @@
 // Each moment gets a fresh program; whatever the moment, the run stops within two seconds with
 // one line that names the channel, which the information box names too, nothing after the
 // loss reports success, a download it stopped names every module left in its bootloader in
-// its last line, and Finish ends the program saying what stays on. PXU_LOSS_SWEEP=n runs n
+// its last line, the information box names them whatever step it stopped, and Finish ends the
+// program saying what stays on. PXU_LOSS_SWEEP=n runs n
 // moments of each kind instead of the few of CTest ("all": after each of the tool's frames),
 // PXU_LOSS_SEED=s draws other offsets, PXU_LOSS_SHOW=1 prints each outcome.
 #include "support/losable_channel.h"
@@ -145,6 +146,15 @@ Outcome runAt(int cylinders, std::optional<Moment> moment) {
             if (!neverOpened && !rig.face().view().userInfo.contains(kLost))
                 faults << QStringLiteral("information without the cause: ") +
                               rig.face().view().userInfo;
+            // Whatever step the loss stopped, the information box names every module left
+            // in its bootloader.
+            for (int m = 0; m <= cylinders; ++m) {
+                if (rig.board.modules.module(m).mode() != sim::Mode::Application &&
+                    !rig.face().view().userInfo.contains(
+                        QStringLiteral("PXU #%1").arg(m, 2, 10, QLatin1Char('0'))))
+                    faults << QStringLiteral("module %1 in its bootloader not in the information")
+                                  .arg(m);
+            }
             // A download the loss stopped names every module it leaves in its bootloader.
             const QStringList download = rig.window().messages().lines();
             if (download.contains(QStringLiteral("   Download stopped: ") + kLost + u'.')) {

@@ -436,23 +436,35 @@ void ConnectionSetupTest::applicationTypeMismatch_data() {
     QTest::addColumn<QString>("box"); // "" = none
     QTest::addColumn<int>("typeAfter");
     QTest::addColumn<bool>("ended");
+    QTest::addColumn<QString>("fileProblem"); // why the application file was not read
 
     const QString dornOnZent = "The connected PXU application does not fit to the S19 "
                                "application file!\rPXU-20\t\t : DORN\rApplication.S19 \t : ZENT\r";
-    QTest::newRow("same type") << 0 << "ZENT-6183 PXU-20" << false << false << "" << 0 << false;
-    QTest::newRow("nobody answers") << 1 << "" << false << false << "" << 1 << false;
+    QTest::newRow("same type") << 0 << "ZENT-6183 PXU-20" << false << false << "" << 0 << false
+                               << "";
+    QTest::newRow("nobody answers") << 1 << "" << false << false << "" << 1 << false << "";
     QTest::newRow("mismatch ends the run")
         << 0 << "DORN PXU-20" << false << false << dornOnZent + "The Loader will Terminate!" << 5
-        << true;
+        << true << "";
     QTest::newRow("mismatch with develop, OK")
-        << 0 << "DORN PXU-20" << true << true << dornOnZent + "Run Loader anyway?" << 0 << false;
+        << 0 << "DORN PXU-20" << true << true << dornOnZent + "Run Loader anyway?" << 0 << false
+        << "";
     QTest::newRow("mismatch with develop, Cancel")
-        << 0 << "DORN PXU-20" << true << false << dornOnZent + "Run Loader anyway?" << 5 << true;
+        << 0 << "DORN PXU-20" << true << false << dornOnZent + "Run Loader anyway?" << 5 << true
+        << "";
     QTest::newRow("LORX file, ZENT modules")
         << 2 << "ZENT-6183 PXU-20" << false << false
         << "The connected PXU application does not fit to the S19 application "
            "file!\rPXU-20\t\t : ZENT\rApplication.S19 \t : LORX\rThe Loader will Terminate!"
-        << 5 << true;
+        << 5 << true << "";
+    // A file that could not be read counts as ZENT: the box says that the file is the cause.
+    QTest::newRow("unreadable file, DORN modules")
+        << 0 << "DORN PXU-20" << false << false
+        << dornOnZent +
+               "The application file could not be read, so it counts as ZENT: PXU_APPL.S19: "
+               "line 1: 'S' expected at column 1, found character 0x54\rThe Loader will "
+               "Terminate!"
+        << 5 << true << "PXU_APPL.S19: line 1: 'S' expected at column 1, found character 0x54";
 }
 
 void ConnectionSetupTest::applicationTypeMismatch() {
@@ -463,6 +475,7 @@ void ConnectionSetupTest::applicationTypeMismatch() {
     QFETCH(QString, box);
     QFETCH(int, typeAfter);
     QFETCH(bool, ended);
+    QFETCH(QString, fileProblem);
 
     LoaderRig rig;
     rig.workspace.setMiscItem("lastUsedBus", "S-Bus");
@@ -478,6 +491,7 @@ void ConnectionSetupTest::applicationTypeMismatch() {
     QVERIFY(ok);
     rig.boards.dialogs.clear();
     g_applType = fileType;
+    g_applFileProblem = fileProblem;
     g_developMode = develop;
     if (develop)
         rig.boards.dialogs.answer(goOn ? BoxAnswer::Ok : BoxAnswer::Cancel);

@@ -132,6 +132,25 @@ void checkStoppedByTheLoss(DownloadRig& r, const LossAt& loss, const QString& st
     QVERIFY(!r.window.lock().operationMode());
 }
 
+// Over the lost channel nothing starts them: the line says to bring it back first.
+void checkLossAdvice(const QString& left) {
+    QVERIFY2(left.isEmpty() || left.endsWith(QStringLiteral(
+                                   ". Connect the CAN channel again, start the tool anew and "
+                                   "use Module Control, Start Application.")),
+             qPrintable(left));
+}
+
+// The job's last line names every module it leaves in its bootloader, and so does the box of
+// the loss.
+void checkModulesLeftNamed(DownloadRig& r, const LossAt& loss) {
+    const QString left = leftLineOf(r.log());
+    checkLossAdvice(left);
+    QVERIFY2(r.leftUnnamed(3).isEmpty(), qPrintable(r.log().join(u'\n')));
+    const QStringList boxes = loss.boxesAfter(r);
+    QVERIFY2(left.isEmpty() || (boxes.size() == 1 && boxes.first().contains(stayingOf(left))),
+             qPrintable(boxes.join(u'|')));
+}
+
 // Exit after the loss: first a question naming every module not in its application, then
 // the log-off, which cannot switch the auto download off and says so; on the S-Bus, where
 // nothing was switched on, it has nothing to say.
@@ -263,6 +282,7 @@ void DownloadLostChannelTest::downloadStopsAtTheLoss() {
                  last.startsWith(QStringLiteral("   Left in bootloader: ")),
              qPrintable(last));
     QVERIFY2(r.leftUnnamed(3).isEmpty(), qPrintable(last));
+    checkLossAdvice(leftLineOf(r.log()));
     // The box says what stays as it was: the modules of the last line, or every module.
     const QString box = loss.boxesAfter(r).first();
     QVERIFY2(last.startsWith(QStringLiteral("   Left in bootloader: "))
@@ -324,6 +344,7 @@ void DownloadLostChannelTest::uploadStopsAtTheLoss() {
     checkStoppedByTheLoss(r, loss, QStringLiteral("   Upload stopped: ") + kLost + u'.',
                           r.rig.time.nowMs());
     QVERIFY(!loss.linesAfter(r).contains(QStringLiteral("   Upload finished ")));
+    checkModulesLeftNamed(r, loss);
     checkExitSaysWhatStaysOn(r);
 }
 
@@ -367,6 +388,7 @@ void DownloadLostChannelTest::startOfTheModulesStopsAtTheLoss() {
     checkStoppedByTheLoss(
         r, loss, QStringLiteral("   ") + what + QStringLiteral(" stopped: ") + kLost + u'.',
         r.rig.time.nowMs());
+    checkModulesLeftNamed(r, loss);
 }
 
 QTEST_MAIN(DownloadLostChannelTest)

@@ -7,6 +7,7 @@
 #include "download_rig.h"
 
 #include <QtTest>
+#include <functional>
 
 using namespace pxu;
 using namespace pxu::test;
@@ -32,9 +33,21 @@ struct Ending {
     std::function<void(DownloadRig&)> setup;
 };
 
+// Bootloader 2 of the module at version major.minor.
+void setBootloader2(DownloadRig& r, int module, int major, int minor) {
+    const QByteArray image = newImage(2048, 9);
+    r.rig.modules.module(module).setSection(
+        3,
+        sim::makeInfoBlock(
+            3, {"BL2_V031", quint32(major << 24 | minor << 16), "Jan 05 2026", 0x10100}, image),
+        image);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(std::function<void(DownloadRig&)>)
+Q_DECLARE_METATYPE(BoxAnswer)
 
 class DownloadRestartTest : public QObject {
     Q_OBJECT
@@ -44,9 +57,16 @@ private slots:
     void failedBootloaderStartGivesTheOthersTheirApplicationBack();
     void abortThroughTheSpareGivesTheWaitingCylindersTheirApplicationBack();
     void mBusSpareTakingBootloader2IsNoFailure();
+    void bootloader2GivesTheUntouchedTheirApplicationBackAndNamesTheLoaded();
+    void exitPressedWhileModulesAreSwitchedAsksOnceTheyAre_data();
+    void exitPressedWhileModulesAreSwitchedAsksOnceTheyAre();
+    void exitNamesAModuleFoundInItsBootloader_data();
+    void exitNamesAModuleFoundInItsBootloader();
     void mBusSpareAndOneCylinderRestartEveryModuleSwitched();
     void everyEndingNamesTheModulesLeftInTheirBootloader_data();
     void everyEndingNamesTheModulesLeftInTheirBootloader();
+    void refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack_data();
+    void refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack();
     void startApplicationNamesTheModulesItLeavesInTheirBootloader();
 };
 
@@ -99,6 +119,20 @@ void DownloadRestartTest::everyEndingNamesTheModulesLeftInTheirBootloader_data()
     QTest::newRow("S-Bus: the ticked one of three, No")
         << Ending{sBus, 2, 1, 1, no}
         << "PXU 1 (loaded, application not started); PXU 0, PXU 2 (not loaded)";
+    // A first download left all three in their bootloader; the second loads one and
+    // restarts it: the two it did not touch are still there.
+    QTest::newRow("S-Bus: a second download into one of three the first left, Yes")
+        << Ending{sBus, 2, 0, 2,
+                  [](DownloadRig& r) {
+                      r.rig.dialogs.answer(BoxAnswer::No);
+                      r.window.cmdDownload_Click();
+                      r.rig.dialogs.clear();
+                      r.window.messages().clear();
+                      for (const int m : {0, 2})
+                          r.window.selection().setProgram(m, unticked);
+                      r.tickSection(sectionBoxAppl);
+                  }}
+        << "PXU 0, PXU 2 (there before this download)";
     QTest::newRow("M-Bus: spare and one cylinder of six, No")
         << Ending{mBus, 6, 0, 1, no}
         << "PXU 1 (loaded, application not started); PXU 2, PXU 3, PXU 4, PXU 5, PXU 6 (not "
@@ -160,9 +194,69 @@ void DownloadRestartTest::everyEndingNamesTheModulesLeftInTheirBootloader() {
     QVERIFY(r.window.programEnded());
 }
 
+void DownloadRestartTest::refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack_data() {
+    QTest::addColumn<std::function<void(DownloadRig&)>>("setup");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("the spare's hardware below version 7")
+        << std::function<void(DownloadRig&)>([](DownloadRig& r) {
+               sim::HardwareInfo hardware;
+               hardware.hardwareVersion = 6;
+               r.rig.modules.module(0).setSection(1, sim::makeHardwareInfoBlock(hardware), {});
+           })
+        << "      PXU#00 is version 6";
+    QTest::newRow("the spare's bootloader 2 too old, no file for it")
+        << std::function<void(DownloadRig&)>([](DownloadRig& r) { setBootloader2(r, 0, 3, 11); })
+        << "      There is no bootloader 2 available --> Download aborted!";
+    QTest::newRow("the data container's file older than its database")
+        << std::function<void(DownloadRig&)>([](DownloadRig& r) {
+               g_projectName = g_toolName;
+               r.workspace.writeFile(g_projectName + QStringLiteral("-PXU-DC-003.mdb"), "x",
+                                     QDateTime::currentDateTime().addDays(1));
+               r.tickSection(sectionBoxDC);
+               r.rig.dialogs.answer(BoxAnswer::No);
+           })
+        << "   DC-S19-File not up to date --> Download aborted!";
+    QTest::newRow("Abort before the spare is served")
+        << std::function<void(DownloadRig&)>([](DownloadRig& r) {
+               r.rig.bus.attach([&r](const can::CanFrame& f) {
+                   // The spare's switch to its bootloader.
+                   if (f.id == 0x611 && f.data[0] == 0x2F && f.data[1] == 0x51)
+                       r.window.cmdAbort_Click();
+               });
+               r.rig.dialogs.answer(BoxAnswer::Yes);
+           })
+        << "Abort of the download!";
+}
+
+void DownloadRestartTest::refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack() {
+    QFETCH(std::function<void(DownloadRig&)>, setup);
+    QFETCH(QString, refusal);
+    DownloadRig r(sim::BusKind::MBus, QStringLiteral("PXU"), 2);
+    r.forceFpga(false);
+    DownloadRig::useBaseAddresses(true);
+    const QByteArray before = r.rig.modules.module(0).section(6).image;
+    // Every section's file, so that sections ticked for a wrong address can go too.
+    r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(12000, 10), g_baseAdrAppl);
+    r.writeLoadFile(QStringLiteral("PXU_FPGA.S19"), newImage(3000, 11), g_baseAdrFPGA);
+    r.writeLoadFile(QStringLiteral("PXU_DATA.S19"), newImage(4000, 12), g_baseAdrDC);
+    for (int m = 0; m <= 2; ++m)
+        setBootloader2(r, m, 4, 0);
+    QVERIFY(r.ready(2, 0, 1, {sectionBoxAppl}));
+    setup(r);
+
+    r.window.cmdDownload_Click();
+
+    // Nothing was sent: the cylinders the spare's switch took along come back through it.
+    const QStringList log = r.log();
+    QVERIFY2(log.contains(refusal), qPrintable(log.join(u'\n')));
+    QCOMPARE(modes(r, 2), QList<sim::Mode>(3, sim::Mode::Application));
+    QVERIFY(log.filter(QStringLiteral("Left in bootloader")).isEmpty());
+    QCOMPARE(r.rig.modules.module(0).section(6).image, before);
+    QVERIFY(!r.window.lock().operationMode());
+}
+
 // The engineer follows the download's advice with the rows still ticked as for the download:
-// Start Application starts those, and the line after it names the cylinders still in their
-// bootloader and how to start them; Exit's question says how too.
+// Start Application starts only those, and Exit's question says to tick the others first.
 void DownloadRestartTest::startApplicationNamesTheModulesItLeavesInTheirBootloader() {
     DownloadRig r(sim::BusKind::MBus, QStringLiteral("PXU"), 3);
     r.forceFpga(false);
@@ -177,11 +271,7 @@ void DownloadRestartTest::startApplicationNamesTheModulesItLeavesInTheirBootload
 
     QCOMPARE(r.rig.modules.module(1).mode(), sim::Mode::Application);
     QCOMPARE(modes(r, 3).mid(2), QList<sim::Mode>(2, sim::Mode::Bootloader));
-    const QStringList log = r.log();
-    QVERIFY(log.last().startsWith(QString(82, u'-')));
-    QCOMPARE(log.at(log.size() - 2),
-             QStringLiteral("   Still in their bootloader: PXU 2, PXU 3. Tick them and start "
-                            "their application again."));
+    QCOMPARE(r.log().last(), leftLine("PXU 2, PXU 3"));
     r.rig.dialogs.clear();
     r.rig.dialogs.answer(BoxAnswer::Cancel);
     r.window.mnuExit_Click();
@@ -190,13 +280,13 @@ void DownloadRestartTest::startApplicationNamesTheModulesItLeavesInTheirBootload
                  QStringLiteral("(tick them, then Module Control, Start Application)")),
              qPrintable(r.rig.dialogs.texts().first()));
 
-    // Ticked (which takes the engineer a moment), they start, and the list names nothing left.
+    // Ticked (which takes the engineer a moment), they start, and nothing is left.
     r.rig.time.runFor(2000);
     for (int m = 2; m <= 3; ++m)
         r.window.selection().setProgram(m, ticked);
     r.window.mnuStartApplication_Click();
     QCOMPARE(modes(r, 3), QList<sim::Mode>(4, sim::Mode::Application));
-    QVERIFY(r.log().filter(QStringLiteral("Still in their bootloader")).size() == 1);
+    QVERIFY(r.log().last().startsWith(QString(82, u'-')));
     r.rig.dialogs.clear();
     r.window.mnuExit_Click();
     QVERIFY(r.window.programEnded());
@@ -289,8 +379,9 @@ void DownloadRestartTest::mBusSpareTakingBootloader2IsNoFailure() {
     QCOMPARE(log.mid(log.size() - 2),
              (QStringList{"M-Bus download: no download to cylinders while the spare runs its "
                           "bootloader.",
-                          leftLine("PXU 0 (loaded, application not started); PXU 1, PXU 2 (not "
-                                   "loaded)")}));
+                          leftInBootloaderLine("PXU 0 (bootloader 2 loaded); PXU 1, PXU 2 (not "
+                                               "loaded)",
+                                               "Download the application to them next.")}));
     QCOMPARE(r.rig.dialogs.texts(),
              QStringList{"Download of Bootloader finished.\r\nAs next you need to download the "
                          "application."});
@@ -321,6 +412,103 @@ void DownloadRestartTest::mBusSpareTakingBootloader2IsNoFailure() {
         QCOMPARE(r.rig.modules.module(m).mode(), sim::Mode::Application);
         QVERIFY(r.window.g_downloadStatusOk(m));
     }
+}
+
+void DownloadRestartTest::bootloader2GivesTheUntouchedTheirApplicationBackAndNamesTheLoaded() {
+    DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 2);
+    r.forceFpga(false);
+    DownloadRig::useBaseAddresses(true);
+    const QByteArray bootloader2 = newImage(3000, 13);
+    r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(12000, 10), g_baseAdrAppl);
+    r.writeLoadFile(QStringLiteral("PXU_BL2.S19"), bootloader2, 0x10100);
+    for (int m = 0; m <= 2; ++m)
+        setBootloader2(r, m, 3, m == 1 ? 11 : 12);
+    QVERIFY(r.ready(2, 1, 1, {sectionBoxAppl}));
+
+    r.window.cmdDownload_Click();
+
+    // Only module 1 took bootloader 2 and waits for its application; the two the switch
+    // took along were sent nothing.
+    QCOMPARE(r.rig.modules.module(1).section(3).image, bootloader2);
+    QCOMPARE(modes(r, 2), (QList<sim::Mode>{sim::Mode::Application, sim::Mode::Bootloader,
+                                            sim::Mode::Application}));
+    QCOMPARE(r.log().last(), leftInBootloaderLine(QStringLiteral("PXU 1 (bootloader 2 loaded)"),
+                                                  "Download the application to them next."));
+    QCOMPARE(r.rig.dialogs.texts(),
+             QStringList{"Download of Bootloader finished.\r\nAs next you need to download the "
+                         "application."});
+}
+
+void DownloadRestartTest::exitPressedWhileModulesAreSwitchedAsksOnceTheyAre_data() {
+    QTest::addColumn<BoxAnswer>("answer");
+    QTest::newRow("Cancel") << BoxAnswer::Cancel;
+    QTest::newRow("OK") << BoxAnswer::Ok;
+}
+
+void DownloadRestartTest::exitPressedWhileModulesAreSwitchedAsksOnceTheyAre() {
+    QFETCH(BoxAnswer, answer);
+    DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 2);
+    QVERIFY(r.ready(2, 0, 2, {}));
+    // Exit stays usable while modules are switched from the menu: pressed as the first
+    // module is told to leave its application.
+    bool pressed = false;
+    r.rig.bus.attach([&](const can::CanFrame& f) {
+        if (!pressed && f.id == 0x620 && f.data[0] == 0x2F && f.data[1] == 0x51) {
+            pressed = true;
+            r.rig.time.callAfter(0, [&] { r.window.cmdExit_Click(); });
+        }
+    });
+    r.rig.dialogs.answer(answer);
+
+    r.window.mnuStartBootloader_Click();
+
+    QVERIFY(pressed);
+    QCOMPARE(modes(r, 2), QList<sim::Mode>(3, sim::Mode::Bootloader));
+    const QList<BoxRequest> asked = r.rig.dialogs.shown();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("Exit"));
+    QVERIFY2(asked.first().text.startsWith(
+                 QStringLiteral("Still in their bootloader: PXU 0, PXU 1, PXU 2.")),
+             qPrintable(asked.first().text));
+    QCOMPARE(r.window.programEnded(), answer == BoxAnswer::Ok);
+    if (answer == BoxAnswer::Ok)
+        return;
+    // Exit pressed again while its question is up asks no second time.
+    r.rig.dialogs.clear();
+    r.rig.dialogs.whileShown([&] { r.window.cmdExit_Click(); });
+    r.rig.dialogs.answer(BoxAnswer::Cancel);
+    r.window.cmdExit_Click();
+    QCOMPARE(r.rig.dialogs.shown().size(), 1);
+    QVERIFY(!r.window.programEnded());
+}
+
+void DownloadRestartTest::exitNamesAModuleFoundInItsBootloader_data() {
+    QTest::addColumn<bool>("started"); // its application started before Exit
+    QTest::newRow("left as found") << false;
+    QTest::newRow("started by hand") << true;
+}
+
+// A module that ran its bootloader when the tool connected runs no engine control either,
+// though the tool did not switch it.
+void DownloadRestartTest::exitNamesAModuleFoundInItsBootloader() {
+    QFETCH(bool, started);
+    DownloadRig r(sim::BusKind::SBus, QStringLiteral("PXU"), 2);
+    r.rig.modules.module(1).setMode(sim::Mode::Bootloader);
+    QVERIFY(r.ready(2, 0, 2, {}));
+    if (started) {
+        r.rig.modules.module(1).setMode(sim::Mode::Application);
+        r.rig.time.runFor(3000);
+    }
+    r.rig.dialogs.answer(BoxAnswer::Cancel);
+
+    r.window.cmdExit_Click();
+
+    const QList<BoxRequest> asked = r.rig.dialogs.shown();
+    QCOMPARE(asked.size(), started ? 0 : 1);
+    QCOMPARE(r.window.programEnded(), started);
+    if (!started)
+        QVERIFY2(asked.first().text.startsWith(QStringLiteral("Still in their bootloader: PXU 1.")),
+                 qPrintable(asked.first().text));
 }
 
 QTEST_MAIN(DownloadRestartTest)

@@ -6,6 +6,7 @@
 #include "bus/connection_status.h"
 #include "core/config_items.h"
 #include "core/srecord_file.h"
+#include "left_in_bootloader.h"
 #include "main_window_fixture.h"
 #include "mainwindow/module_type_tables.h"
 #include "sim/auto_download_master.h"
@@ -170,20 +171,10 @@ struct DownloadRig {
 
     // The simulated modules 0 to last that do not run their application and that the log's
     // last line does not name.
-    QList<int> leftUnnamed(int last) {
-        const QString line = log().isEmpty() ? QString() : log().last();
-        return unnamedIn(
-            line.startsWith(QStringLiteral("   Left in bootloader: ")) ? line : QString(), last);
-    }
+    QList<int> leftUnnamed(int last) { return unnamedIn(leftLineOf(log()), last); }
     // The same for a text that names modules ("PXU 2, PXU 3").
     QList<int> unnamedIn(const QString& text, int last) {
-        QList<int> unnamed;
-        for (int m = 0; m <= last; ++m) {
-            const QRegularExpression name(g_moduleType + QStringLiteral(" %1\\b").arg(m));
-            if (rig.modules.module(m).mode() != sim::Mode::Application && !text.contains(name))
-                unnamed << m;
-        }
-        return unnamed;
+        return unnamedInBootloader(rig.modules, text, numbersUpTo(last));
     }
 
     Workspace workspace;

@@ -476,7 +476,11 @@ void DownloadTest::updaterIsToldWhetherEachModuleTookItsSection() {
     QVERIFY(r.window.m_moduleUpdated[0]);
     QVERIFY(!r.window.m_moduleUpdated[1]);
     QVERIFY(!r.window.g_downloadStatusOk(1));
-    QCOMPARE(r.log().last(), leftLine(QStringLiteral("PXU 1 (not loaded)")));
+    // The updater's face has no menus: its user is told to run the update again.
+    QCOMPARE(r.log().last(),
+             leftInBootloaderLine(QStringLiteral("PXU 1 (not loaded)"),
+                                  QStringLiteral("Press Finish, start the update tool again and "
+                                                 "run the update once more.")));
     QCOMPARE(r.leftUnnamed(1), QList<int>{});
 }
 

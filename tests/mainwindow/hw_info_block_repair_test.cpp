@@ -330,7 +330,13 @@ void HwInfoBlockRepairTest::stuckStatusEndsTheWaitAfterFifteenSeconds() {
         QCOMPARE(rig.state(3), int(moduleApplicationRunning));
         return;
     }
-    // A block that may be broken keeps its module in the bootloader, even after Exit.
+    // A block that may be broken keeps its module in the bootloader, even after Exit; the
+    // list says so and what to do.
+    QCOMPARE(rig.window.messages().lines().last(),
+             leftInBootloaderLine(QStringLiteral("PXU 3"),
+                                  QStringLiteral("Repair its info block again before its "
+                                                 "application is started (Module Control, "
+                                                 "Start Application).")));
     rig.repair().cmdExit_Click();
     rig.bus.time.runFor(1000);
     QCOMPARE(rig.state(3), int(moduleBootloaderRunning));
@@ -660,12 +666,15 @@ void HwInfoBlockRepairTest::shutDownStartsTheHeldModuleBeforeTheLogOff() {
     rig.choose(5);
     rig.choose(3);
     QCOMPARE(rig.module(3).mode(), sim::Mode::Bootloader);
+    rig.bus.dialogs.answer(BoxAnswer::Ok);
     rig.window.mnuExit_Click();
 
-    // Started again while the bus was still open, before Exit asks about modules left in
-    // their bootloader: it asks nothing.
+    // Started again while the bus was still open, before Exit asks about modules in their
+    // bootloader: it names only the one found there.
     QVERIFY(rig.window.programEnded());
-    QVERIFY2(rig.boxes().isEmpty(), qPrintable(rig.boxes().join(u'|')));
+    QCOMPARE(rig.boxes().size(), 1);
+    QVERIFY2(rig.boxes().first().startsWith(QStringLiteral("Still in their bootloader: PXU 5.")),
+             qPrintable(rig.boxes().first()));
     QVERIFY(!rig.repair().loaded());
     QCOMPARE(rig.module(3).mode(), sim::Mode::Application);
     // A module found in its bootloader is left there.

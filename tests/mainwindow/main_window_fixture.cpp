@@ -32,6 +32,7 @@ void resetProgramState() {
     g_moduleType = QStringLiteral("PXU");
     g_KEVMode = g_TOQMode = g_debugMode = g_developMode = g_applUpdate = false;
     g_applType = applTypeZent;
+    g_applFileProblem.clear();
     g_productText.clear();
     g_bigMem = false;
     g_baseAdrAppl = g_baseAdrDC = g_baseAdrFPGA = 0;

@@ -1,6 +1,7 @@
 // The module overview against the simulator: modules switched to their bootloader and
 // back, their info blocks compared in the grid and the report, the details of one value.
 #include "bus/auto_download.h"
+#include "left_in_bootloader.h"
 #include "mainwindow/form_widgets.h"
 #include "mainwindow/info_block_details.h"
 #include "mainwindow/info_block_details_form.h"
@@ -518,6 +519,12 @@ void ModuleOverviewTest::lostChannelStopsTheOverview() {
     const QStringList boxes = rig.bus.dialogs.texts();
     QVERIFY2(boxes.size() == 1 && boxes.first().contains(lost), qPrintable(boxes.join(u'|')));
     QVERIFY(!rig.window.lock().operationMode());
+    // Every module the overview leaves in its bootloader is named last, and in the box.
+    const QString left = leftLineOf(rig.window.messages().lines());
+    QVERIFY2(unnamedInBootloader(rig.bus.modules, left, mBus ? numbersUpTo(3) : QList<int>{2, 3, 7})
+                 .isEmpty(),
+             qPrintable(log.join(u'\n')));
+    QVERIFY2(left.isEmpty() || boxes.first().contains(stayingOf(left)), qPrintable(boxes.first()));
     if (mBus) {
         modAutoDownload::g_initialise();
         modConnectionStatus::resetAutoLogin();

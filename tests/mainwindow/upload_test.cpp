@@ -528,8 +528,9 @@ void UploadTest::failedBootloaderStartGivesTheSwitchedModulesTheirApplicationBac
     const qsizetype failed =
         log.indexOf(QStringLiteral("  Upload failed: Could not start Bootloader"));
     QVERIFY2(failed > 0, qPrintable(log.join(u'\n')));
-    QCOMPARE(log.mid(failed + 1),
-             (QStringList{"   Start application", "      PXU 0: ok", "      PXU 2: ok"}));
+    // Module 1, not heard since it was told to switch, is named as left in its bootloader.
+    QCOMPARE(log.mid(failed + 1), (QStringList{"   Start application", "      PXU 0: ok",
+                                               "      PXU 2: ok", leftInBootloaderLine("PXU 1")}));
     QCOMPARE(u.r.rig.modules.module(0).mode(), sim::Mode::Application);
     QCOMPARE(u.r.rig.modules.module(2).mode(), sim::Mode::Application);
     QVERIFY(!QFile::exists(u.uploaded("PXU_DATA.S19")));

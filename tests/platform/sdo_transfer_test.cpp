@@ -30,6 +30,12 @@ QByteArray infoBlockFor(const QByteArray& image) {
     return sim::makeInfoBlock(kDataContainer, {"DC_TEST", 3, "Feb 02 2026", 0xC0000}, image);
 }
 
+// The module in its bootloader takes the info block of the image, as before a data download.
+bool infoBlockWritten(CanRig& rig, const QByteArray& image) {
+    return rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true,
+                            false) == 1;
+}
+
 enum class Flags { None, Normal, Block };
 
 // How an earlier transfer failed while the module still had frames about it to send.
@@ -246,9 +252,7 @@ void SdoTransferTest::downloadRefusedByModuleFailsWithItsAbort() {
     module.setMode(sim::Mode::Bootloader);
     QVERIFY(rig.open());
     const QByteArray image = pattern(8193);
-    QCOMPARE(
-        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
-        1);
+    QVERIFY(infoBlockWritten(rig, image));
     rig.heard.clear();
 
     QCOMPARE(rig.can.writeSdo(kBootloader, kProgramData, kDataContainer, image,
@@ -339,9 +343,7 @@ void SdoTransferTest::timeoutCountsPerAnswer() {
     module.setMode(sim::Mode::Bootloader);
     QVERIFY(rig.open());
     const QByteArray image = pattern(8192);
-    QCOMPARE(
-        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
-        1);
+    QVERIFY(infoBlockWritten(rig, image));
     const qint64 start = rig.time.nowMs();
     QCOMPARE(rig.can.writeSdo(kBootloader, kProgramData, kDataContainer, image, true, false), 1);
     QVERIFY2(rig.time.nowMs() - start > 2000, qPrintable(QString::number(rig.time.nowMs())));
@@ -408,9 +410,7 @@ void SdoTransferTest::blockDownloadAnsweredMidSubBlockGoesOnFromTheGap() {
     module.setMode(sim::Mode::Bootloader);
     QVERIFY(rig.open(bitRate));
     const QByteArray image = pattern(8192);
-    QCOMPARE(
-        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
-        1);
+    QVERIFY(infoBlockWritten(rig, image));
     module.faults().lostBlockSegment = 5;
     rig.heard.clear();
 
@@ -461,9 +461,7 @@ void SdoTransferTest::abortOfModuleIsNamed() {
     module.setMode(sim::Mode::Bootloader);
     QVERIFY(rig.open());
     const QByteArray image = pattern(300);
-    QCOMPARE(
-        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
-        1);
+    QVERIFY(infoBlockWritten(rig, image));
     module.faults().abortOnBlock = 1;
     module.faults().abortCode = 0x06040047;
 
@@ -496,9 +494,7 @@ void SdoTransferTest::framesAboutAnEarlierTransferDoNotEndTheNext() {
     module.setMode(sim::Mode::Bootloader);
     QVERIFY(rig.open(bitRate));
     const QByteArray image = pattern(8192);
-    QCOMPARE(
-        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
-        1);
+    QVERIFY(infoBlockWritten(rig, image));
     QByteArray data;
     qint32 size = 0;
     switch (earlier) {
@@ -537,9 +533,7 @@ void SdoTransferTest::frameOfOtherNodeDuringTransferGoesToQueue() {
     QVERIFY(rig.open());
     rig.modules.module(3).setMode(sim::Mode::Application); // boot-up, then a beat a second
     const QByteArray image = pattern(8192);
-    QCOMPARE(
-        rig.can.writeSdo(kBootloader, kInfoBlock, kDataContainer, infoBlockFor(image), true, false),
-        1);
+    QVERIFY(infoBlockWritten(rig, image));
     QCOMPARE(rig.can.writeSdo(kBootloader, kProgramData, kDataContainer, image, true, false), 1);
 
     QList<int> module3;

@@ -44,6 +44,7 @@ private slots:
     void applicationDownloadRetries_data();
     void applicationDownloadRetries();
     void startAddressMovesToTheBaseOutsideTheUpdater();
+    void fileThatIsNoLoadFileSaysWhy();
 };
 
 void ModuleOperationsTest::infoBlockFieldsAreDecoded() {
@@ -242,6 +243,21 @@ void ModuleOperationsTest::startAddressMovesToTheBaseOutsideTheUpdater() {
     QVERIFY(ok);
     QCOMPARE(rig.log().first(), QStringLiteral("  Write infoblock to TOQ"));
     QCOMPARE(sim::infoBlockCodeStart(rig.module().section(2).infoBlock), 0x30000u);
+}
+
+void ModuleOperationsTest::fileThatIsNoLoadFileSaysWhy() {
+    ToqRig rig;
+    QVERIFY(rig.open());
+    QFile out(rig.file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("S2140300000102\nnotes\n");
+    out.close();
+    bool ok = true;
+    rig.operations().downloadApplication(rig.file, 1, 2, ok);
+    QVERIFY(!ok);
+    QCOMPARE(rig.log().size(), 2);
+    QCOMPARE(rig.log()[0], QStringLiteral("  Failure in reading the S19 file ") + rig.file + u'!');
+    QVERIFY2(rig.log()[1].startsWith(QStringLiteral("  line 1: ")), qPrintable(rig.log()[1]));
 }
 
 QTEST_MAIN(ModuleOperationsTest)

@@ -1,5 +1,6 @@
 #include "c_expander.h"
 
+#include <algorithm>
 #include <string>
 
 namespace pxu::creader {
@@ -41,6 +42,7 @@ void CExpander::popFinished() {
         if (const CMacro* macro = m_frames.back().macro) {
             macro->expanding = false;
             m_names.expansion().expanding.pop_back();
+            m_spacing = m_spacing.then(m_frames.back().after).then(CSpacing::end());
         }
         m_frames.pop_back();
     }
@@ -53,6 +55,7 @@ CToken CExpander::pull() {
         Frame& frame = m_frames.back();
         token = frame.tokens()[frame.next++];
         token.line = token.endLine = m_frames.front().line;
+        token.lineShift = m_frames.front().lineShift;
         token.file = m_frames.front().file;
         if (++m_names.expansion().pulled > kMaxTokens)
             fail(QStringLiteral("the macros expand to more than %1 tokens").arg(kMaxTokens));
@@ -62,17 +65,27 @@ CToken CExpander::pull() {
     } else {
         token = m_source.next();
     }
+    token.spacing = m_spacing.then(token.spacing);
+    m_spacing = CSpacing();
     m_line = token.line;
     m_file = token.file;
     return token;
 }
 
+void CExpander::begin(const CToken& name) {
+    m_spacing = name.spacing.then(CSpacing::before(name.spaceBefore));
+}
+
 void CExpander::push(Frame frame) {
+    if (frame.macro && m_names.expansion().valuesOnly)
+        throw CExpandsMacro{};
     frame.line = m_frames.empty() ? frame.line : m_frames.front().line;
+    frame.lineShift = m_frames.empty() ? frame.lineShift : m_frames.front().lineShift;
     frame.file = m_frames.empty() ? frame.file : m_frames.front().file;
     if (frame.macro) {
         frame.macro->expanding = true;
         m_names.expansion().expanding.push_back(frame.macro);
+        m_names.expansion().reach.add(frame.macro->made);
     }
     m_frames.push_back(std::move(frame));
 }
@@ -122,20 +135,28 @@ void CExpander::expandHeld(const CMacro& macro) {
 void CExpander::enter(const CMacro& macro) {
     if (m_frames.empty())
         m_names.expansion().beginUse();
+    if (!m_names.expansion().inProgress())
+        m_names.expansion().objectLine = m_token.line + m_token.lineShift;
     Frame frame;
     frame.macro = &macro;
     frame.line = m_token.line;
+    frame.lineShift = m_token.lineShift;
     frame.file = m_token.file;
     if (macro.substitutes) {
-        frame.made = substituted(macro, {});
+        frame.made = substituted(macro, {}, frame.after);
         frame.ownTokens = true;
     }
+    begin(m_token);
     push(std::move(frame));
     m_token = pull();
 }
 
 void CExpander::builtin(const CMacro& macro) {
-    const int line = m_frames.empty() ? m_token.line : m_frames.front().line;
+    CNames::Expansion& state = m_names.expansion();
+    state.reach.placed = true;
+    const int line = state.inProgress() && state.objectLine ? *state.objectLine
+                     : m_frames.empty()                     ? m_token.line + m_token.lineShift
+                                        : m_frames.front().line + m_frames.front().lineShift;
     const int file = m_frames.empty() ? m_token.file : m_frames.front().file;
     const CToken name = m_token;
     if (macro.builtin == CMacro::Builtin::Line) {
@@ -150,20 +171,31 @@ void CExpander::builtin(const CMacro& macro) {
         }
         m_token.kind = CToken::Kind::String;
         m_token.text = m_names.keep(text + '"');
+        m_token.pathText = true;
     }
-    m_token.spaceBefore = name.spaceBefore;
+    // Its value as if a macro's: the boundaries of an expansion around it.
+    begin(name);
+    m_token.spacing = m_spacing;
+    m_token.spaceBefore = false;
+    m_spacing = CSpacing::end();
 }
 
 // A function-like macro's name: its call expanded when "(" follows, else false and the
 // name stays as it is.
 bool CExpander::call(const CMacro& macro) {
     const CToken name = m_token;
+    const bool outermost = !m_names.expansion().inProgress();
+    // C looks for the "(" no further than the next directive.
+    popFinished();
+    if (m_frames.empty() && !m_secondHeld && m_source.directiveNext())
+        return false;
     const CToken after = pull();
     if (!after.is('(')) {
         Frame back;
         back.made = {after};
         back.ownTokens = true;
         back.line = after.line;
+        back.lineShift = after.lineShift;
         back.file = after.file;
         push(std::move(back));
         m_token = name;
@@ -171,13 +203,23 @@ bool CExpander::call(const CMacro& macro) {
     }
     if (m_frames.empty())
         m_names.expansion().beginUse();
+    if (outermost)
+        m_names.expansion().objectLine.reset();
+    struct Calling {
+        int& calls;
+        explicit Calling(int& c)
+            : calls(++c) {}
+        ~Calling() { --calls; }
+    } calling(m_names.expansion().calls);
     const std::vector<std::vector<CToken>> args = arguments(macro, name);
     Frame frame;
     frame.macro = &macro;
-    frame.made = substituted(macro, args);
+    frame.made = substituted(macro, args, frame.after);
     frame.ownTokens = true;
     frame.line = name.line;
+    frame.lineShift = name.lineShift;
     frame.file = name.file;
+    begin(name);
     push(std::move(frame));
     m_token = pull();
     return true;
@@ -193,8 +235,12 @@ std::vector<std::vector<CToken>> CExpander::arguments(const CMacro& macro, const
             const CMacro* inner = m_names.macro(token.text);
             token.painted = inner && inner->expanding;
         }
-        if (token.kind == CToken::Kind::End)
+        if (token.kind == CToken::Kind::End) {
+            // Told at the call: the end of the files is on no line.
+            m_line = name.line;
+            m_file = name.file;
             fail(QStringLiteral("the arguments of %1 are not closed").arg(textOf(name.text)));
+        }
         if (token.is('(')) {
             ++depth;
         } else if (token.is(')')) {
@@ -205,6 +251,8 @@ std::vector<std::vector<CToken>> CExpander::arguments(const CMacro& macro, const
             args.emplace_back();
             continue;
         }
+        if (args.back().empty())
+            token.spacing = CSpacing(); // C drops the boundaries before an argument
         args.back().push_back(token);
         made(1);
     }
@@ -227,8 +275,9 @@ void CExpander::made(size_t tokens) {
                  .arg(kMaxArgumentTokens));
 }
 
-// An argument fully expanded on its own, as C expands it before it takes its place.
-std::vector<CToken> CExpander::expandedAlone(const std::vector<CToken>& tokens) {
+// An argument fully expanded on its own, as C expands it before it takes its place; after:
+// the boundaries after its last token.
+std::vector<CToken> CExpander::expandedAlone(const std::vector<CToken>& tokens, CSpacing& after) {
     CNames::Expansion& state = m_names.expansion();
     if (state.argumentDepth >= kMaxArgumentDepth)
         fail(QStringLiteral("macro calls are nested in each other's arguments more deeply "
@@ -243,18 +292,40 @@ std::vector<CToken> CExpander::expandedAlone(const std::vector<CToken>& tokens) 
     std::vector<CToken> result;
     CTokenList list(tokens);
     CExpander inner(list, m_names);
-    for (CToken token = inner.take(); token.kind != CToken::Kind::End; token = inner.take()) {
+    CToken token = inner.take();
+    for (; token.kind != CToken::Kind::End; token = inner.take()) {
         result.push_back(token);
         made(1);
     }
+    after = token.spacing;
     return result;
 }
 
+// The macro's value with the arguments in place of its parameters, each expanded unless "#"
+// or "##" stands beside it; the boundaries C puts around each argument go to the tokens
+// after them, those after the last token to after.
 std::vector<CToken> CExpander::substituted(const CMacro& macro,
-                                           const std::vector<std::vector<CToken>>& args) {
+                                           const std::vector<std::vector<CToken>>& args,
+                                           CSpacing& after) {
     const std::vector<CToken>& tokens = macro.tokens;
-    std::vector<std::optional<std::vector<CToken>>> expandedArgs(args.size());
+    std::vector<std::optional<std::pair<std::vector<CToken>, CSpacing>>> expandedArgs(args.size());
     std::vector<CToken> out;
+    CSpacing spacing; // boundaries waiting for the next token
+    const auto put = [&](CToken token) {
+        token.spacing = spacing.then(token.spacing);
+        spacing = CSpacing();
+        out.push_back(token);
+    };
+    // An argument begins: a boundary, but not before the value's first token or after "##".
+    const auto argumentBegins = [&](size_t i) {
+        if (i > 0 && !tokens[i - 1].is("##"))
+            spacing = spacing.then(CSpacing::before(tokens[i].spaceBefore));
+    };
+    // And ends, unless "##" follows.
+    const auto argumentEnds = [&](size_t last) {
+        if (last + 1 == tokens.size() || !tokens[last + 1].is("##"))
+            spacing = spacing.then(CSpacing::end());
+    };
     // The operand after "##": the argument as written, or the token.
     const auto operand = [&](size_t i) {
         const int p = macro.parameterAt[i];
@@ -266,8 +337,10 @@ std::vector<CToken> CExpander::substituted(const CMacro& macro,
         const CToken& t = tokens[i];
         const int p = macro.parameterAt[i];
         if (macro.hasParameters && t.is('#')) {
-            out.push_back(stringized(args[size_t(macro.parameterAt[i + 1])], t));
+            argumentBegins(i);
+            put(stringized(args[size_t(macro.parameterAt[i + 1])], t));
             ++i;
+            argumentEnds(i);
             continue;
         }
         if (t.is("##")) {
@@ -282,48 +355,57 @@ std::vector<CToken> CExpander::substituted(const CMacro& macro,
                 variable =
                     macro.variadic && macro.parameterAt[i] == int(macro.parameters.size()) - 1;
             }
-            // ", ## __VA_ARGS__": the comma goes when there are no variable arguments.
-            if (variable && !out.empty() && out.back().is(',')) {
-                if (right.empty())
-                    out.pop_back();
-                out.insert(out.end(), right.begin(), right.end());
-                continue;
+            const bool rightArgument = macro.parameterAt[i] >= 0;
+            // ", ## __VA_ARGS__": the comma goes when there are no variable arguments, and
+            // stays unpasted when there are.
+            const bool comma = variable && !out.empty() && out.back().is(',');
+            if (comma && right.empty()) {
+                out.pop_back();
+            } else if (!comma && !right.empty()) {
+                if (out.empty() || isPlacemarker(out.back())) {
+                    if (!out.empty())
+                        out.pop_back();
+                    put(right.front());
+                } else {
+                    out.back() = pasted(out.back(), right.front());
+                    spacing = CSpacing::end().then(spacing);
+                }
+                right.erase(right.begin());
             }
-            if (right.empty())
-                continue; // pasted to a placemarker: the left operand stays
-            if (out.empty())
-                out.push_back(right.front());
-            else if (isPlacemarker(out.back()))
-                out.back() = right.front();
-            else
-                out.back() = pasted(out.back(), right.front());
-            out.insert(out.end(), right.begin() + 1, right.end());
+            for (const CToken& r : right)
+                put(r);
+            if (rightArgument)
+                argumentEnds(i);
             made(right.size());
             continue;
         }
         if (p < 0) {
-            out.push_back(t);
+            put(t);
             continue;
         }
         const bool pastedAfter = i + 1 < tokens.size() && tokens[i + 1].is("##");
         const std::vector<CToken>* replacement = &args[size_t(p)];
+        CSpacing argumentAfter;
         if (!pastedAfter) {
             auto& expanded = expandedArgs[size_t(p)];
-            if (!expanded)
-                expanded = expandedAlone(args[size_t(p)]);
-            replacement = &*expanded;
+            if (!expanded) {
+                expanded.emplace();
+                expanded->first = expandedAlone(args[size_t(p)], expanded->second);
+            }
+            replacement = &expanded->first;
+            argumentAfter = expanded->second;
         }
-        if (replacement->empty()) {
-            if (pastedAfter)
-                out.push_back(placemarker());
-            continue;
-        }
-        const size_t first = out.size();
-        out.insert(out.end(), replacement->begin(), replacement->end());
-        out[first].spaceBefore = t.spaceBefore;
+        argumentBegins(i);
+        if (replacement->empty() && pastedAfter)
+            out.push_back(placemarker());
+        for (const CToken& r : *replacement)
+            put(r);
+        spacing = spacing.then(argumentAfter);
+        argumentEnds(i);
         made(replacement->size());
     }
     std::erase_if(out, isPlacemarker);
+    after = spacing;
     made(out.size());
     return out;
 }
@@ -341,8 +423,11 @@ CToken CExpander::pasted(const CToken& left, const CToken& right) {
     token.text = m_names.keep(token.text);
     token.offset = left.offset;
     token.line = token.endLine = left.line;
+    token.lineShift = left.lineShift;
     token.file = left.file;
-    token.spaceBefore = left.spaceBefore;
+    // Read as if it were a macro's value of its own, used where the left operand stands.
+    token.spaceBefore = false;
+    token.spacing = left.spacing.then(CSpacing::before(left.spaceBefore));
     token.newlineBefore = token.lineStart = false;
     return token;
 }
@@ -351,7 +436,7 @@ CToken CExpander::stringized(const std::vector<CToken>& argument, const CToken& 
     std::string text = "\"";
     for (size_t i = 0; i < argument.size(); ++i) {
         const CToken& t = argument[i];
-        if (i > 0 && t.spaceBefore)
+        if (i > 0 && t.spacing.blank(t.spaceBefore))
             text += ' ';
         const bool quoted = t.kind == CToken::Kind::String || t.kind == CToken::Kind::Character;
         for (const char c : t.text) {
@@ -363,6 +448,10 @@ CToken CExpander::stringized(const std::vector<CToken>& argument, const CToken& 
     CToken token = hash;
     token.kind = CToken::Kind::String;
     token.text = m_names.keep(text + '"');
+    token.pathText =
+        std::any_of(argument.begin(), argument.end(), [](const CToken& t) { return t.pathText; });
+    token.spaceBefore = false;
+    token.spacing = CSpacing();
     return token;
 }
 

@@ -6,6 +6,9 @@
 
 namespace pxu::creader {
 
+// Thrown where a macro would be expanded while the expansion takes macros' values only.
+struct CExpandsMacro {};
+
 class CTokenSource {
 public:
     virtual ~CTokenSource() = default;
@@ -70,7 +73,9 @@ private:
         bool ownTokens = false;
         size_t next = 0;
         int line = 0;
+        int lineShift = 0;
         int file = 0;
+        CSpacing after; // boundaries after its last token, before its own end
         const std::vector<CToken>& tokens() const { return ownTokens ? made : macro->tokens; }
     };
 
@@ -81,9 +86,12 @@ private:
     bool call(const CMacro& macro);
     void builtin(const CMacro& macro);
     std::vector<std::vector<CToken>> arguments(const CMacro& macro, const CToken& name);
-    std::vector<CToken> expandedAlone(const std::vector<CToken>& tokens);
+    std::vector<CToken> expandedAlone(const std::vector<CToken>& tokens, CSpacing& after);
     std::vector<CToken> substituted(const CMacro& macro,
-                                    const std::vector<std::vector<CToken>>& arguments);
+                                    const std::vector<std::vector<CToken>>& arguments,
+                                    CSpacing& after);
+    // The macro's name is read: the boundaries before its expansion.
+    void begin(const CToken& name);
     CToken pasted(const CToken& left, const CToken& right);
     CToken stringized(const std::vector<CToken>& argument, const CToken& hash);
     void made(size_t tokens);
@@ -96,6 +104,7 @@ private:
     bool m_held = false;
     bool m_secondHeld = false;
     bool m_expanded = false;
+    CSpacing m_spacing; // boundaries read since the last token
     int m_line = 0;
     int m_file = 0;
 };

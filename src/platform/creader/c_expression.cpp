@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <unordered_set>
+#include <utility>
 
 namespace pxu::creader {
 
@@ -164,6 +165,21 @@ private:
     CNames& m_names;
 };
 
+// Gathers the macros a value's expansion expands, apart from those of the expansion around it.
+class Reaching {
+public:
+    explicit Reaching(CNames& names)
+        : m_state(names.expansion())
+        , m_outer(std::exchange(m_state.reach, {})) {}
+    ~Reaching() { m_state.reach = m_outer; }
+    Reaching(const Reaching&) = delete;
+    Reaching& operator=(const Reaching&) = delete;
+
+private:
+    CNames::Expansion& m_state;
+    CMacroReach m_outer;
+};
+
 class Parser {
 public:
     Parser(CExpander& tokens, CNames& names)
@@ -231,7 +247,10 @@ private:
         if (!m_tokens.peek().is('('))
             return unary(live);
         m_tokens.take();
-        if (!m_wide && (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek())))
+        // A macro's value is an expression, which begins with no type: its name is not
+        // expanded to tell, so that the value may stand for it.
+        if (!m_wide && !valueNext().value &&
+            (isTypeWord(m_tokens.peek()) || isEnumKeyword(m_tokens.peek())))
             return {cast(live), kUnaryBinding};
         const CInt inner = conditional(live).value;
         if (m_tokens.peek().is(','))
@@ -243,45 +262,59 @@ private:
     // A macro's value in place of its expansion, where the expansion would be parsed as one
     // operand: it binds at least as tightly as the operators on both sides of it.
     std::optional<Operand> macroValue(int need) {
-        // A condition computes in other widths than the macro's value was.
-        if (m_wide || !m_tokens.outsideMacros())
+        const ValueNext next = valueNext();
+        if (!next.value || next.value->binding < need)
             return std::nullopt;
-        const CToken& token = m_tokens.peek(false);
-        if (token.kind != CToken::Kind::Identifier || token.painted)
-            return std::nullopt;
-        const CMacro* macro = m_names.macro(token.text);
-        if (!macro || macro->expanding || macro->hasParameters)
-            return std::nullopt;
-        const CMacroValue& value = valueOf(*macro);
-        if (!value.valid || value.binding < need)
-            return std::nullopt;
+        const CMacroValue& value = *next.value;
         // C expands it before it reads the directive, which may change the names in it.
         if (m_tokens.directiveNext()) {
-            m_tokens.expandHeld(*macro);
+            m_tokens.expandHeld(*next.macro);
             return std::nullopt;
         }
         const CToken& after = m_tokens.peekSecond();
         const int right = after.is('?') ? 1 : precedenceOf(after);
-        // A name after it may be a macro that brings an operator binding more tightly.
-        if (right > value.binding || after.kind == CToken::Kind::Identifier) {
+        // A name after it may be a macro that brings an operator binding more tightly; a
+        // "(" calls the macro its expansion may end in.
+        if (right > value.binding || after.kind == CToken::Kind::Identifier || after.is('(')) {
             // Reading on may have passed an #undef of it: C expanded it where it stands.
-            m_tokens.expandHeld(*macro);
+            m_tokens.expandHeld(*next.macro);
             return std::nullopt;
         }
         m_tokens.take(false);
+        m_names.expansion().reach.add(value.reach);
         return Operand{value.value, value.binding};
     }
 
-    // The macro's value, evaluated once while it holds. It holds while no macro has been
-    // removed and no member's name made a macro since, and while the macros expanded now
-    // are younger than it: one of them in its expansion would have been unknown or a
-    // member then.
+    struct ValueNext {
+        const CMacro* macro = nullptr;
+        const CMacroValue* value = nullptr; // nullptr: none holds here
+    };
+
+    // The macro whose name comes next, as written, and its value where it holds here.
+    ValueNext valueNext() {
+        // A condition computes in other widths than the macro's value was.
+        if (m_wide || !m_tokens.outsideMacros())
+            return {};
+        const CToken& token = m_tokens.peek(false);
+        if (token.kind != CToken::Kind::Identifier || token.painted)
+            return {};
+        const CMacro* macro = m_names.macro(token.text);
+        if (!macro || macro->expanding || macro->hasParameters)
+            return {};
+        const CMacroValue& value = valueOf(*macro);
+        return {macro, value.valid ? &value : nullptr};
+    }
+
+    // The macro's value, evaluated once while it holds: while no macro has been removed and
+    // no member's name made a macro since, and while its expansion expanded none of the
+    // macros being expanded here, which C leaves unexpanded inside their own values.
     const CMacroValue& valueOf(const CMacro& macro) {
         const CMacroValue& value = macro.value;
         const auto& expanding = m_names.expansion().expanding;
-        const bool holds = value.known && value.changes == m_names.changes() &&
-                           std::all_of(expanding.begin(), expanding.end(),
-                                       [&](const CMacro* m) { return m->made > value.asOf; });
+        const bool holds = value.current(m_names.changes()) &&
+                           std::none_of(expanding.begin(), expanding.end(), [&](const CMacro* m) {
+                               return value.reach.mayHold(m->made);
+                           });
         if (holds)
             return value;
         static const CMacroValue none;
@@ -297,7 +330,7 @@ private:
         try {
             evaluateMacro(macro, m_names);
         } catch (const CError&) {
-            macro.value = {true, false, {}, 0, m_names.madeSoFar(), m_names.changes()};
+            macro.value = {true, false, {}, 0, {}, m_names.changes()};
         }
         --state.valueDepth;
         state.quiet = quiet;
@@ -362,7 +395,8 @@ private:
 
     CInt cast(bool live) {
         const TypeName name = typeName();
-        const CToken& operand = m_tokens.peek();
+        // Nor does it begin with a floating constant.
+        const CToken& operand = valueNext().value ? m_tokens.peek(false) : m_tokens.peek();
         if (operand.kind == CToken::Kind::Number) {
             if (const std::optional<double> floating = floatingConstant(operand.text)) {
                 m_tokens.take();
@@ -437,6 +471,10 @@ private:
                 return *value;
             if (!m_names.expansion().quiet)
                 m_names.unknown(token.text);
+            if (const CMacro* macro = m_names.macro(token.text); macro && macro->hasParameters)
+                fail(QStringLiteral("%1 is a macro with parameters, which C calls only where "
+                                    "\"(\" follows its name, before any directive")
+                         .arg(textOf(token.text)));
             fail(QStringLiteral("%1 is not defined before it").arg(textOf(token.text)));
         default:
             fail(QStringLiteral("%1 where an operand is expected").arg(described(token)));
@@ -487,6 +525,11 @@ private:
         std::uint64_t unit = 1;
         while (m_tokens.peek().kind == CToken::Kind::String) {
             const CToken literal = m_tokens.take();
+            if (literal.pathText)
+                fail(QStringLiteral("the text of __FILE__ is the path by which the C compiler "
+                                    "finds the file, which the scan cannot know"));
+            if (const std::optional<size_t> at = trigraphIn(literal.text, false))
+                fail(trigraphRefusal(literal.text.substr(*at, 3)));
             unit = std::max(unit, stringUnit(literal.text));
             size += charactersIn(literal.text);
         }
@@ -568,16 +611,99 @@ CInt evaluateConstantExpression(CExpander& tokens, CNames& names) {
     return Parser(tokens, names).conditional(true).value;
 }
 
-CInt evaluateMacro(const CMacro& macro, CNames& names) {
-    names.expansion().beginUse();
+namespace {
+
+// The value of the macro's expansion here.
+CInt evaluateHere(const CMacro& macro, CNames& names) {
+    CNames::Expansion& state = names.expansion();
+    state.beginUse();
+    // Inside another expansion C leaves that one's macros unexpanded: kept, the value would
+    // hold there alone.
+    const bool alone = state.expanding.empty();
+    const Reaching reaching(names);
     const Painting painting(macro, names);
+    state.reach.add(macro.made);
     CTokenList list(macro.tokens);
     CExpander expander(list, names);
     const Operand result = Parser(expander, names).conditional(true);
     if (expander.peek().kind != CToken::Kind::End)
         fail(QStringLiteral("\"%1\" after the value").arg(textOf(expander.peek().text)));
-    macro.value = {true, true, result.value, result.binding, names.madeSoFar(), names.changes()};
+    // A value that tells where it stands is made anew wherever it is used; alone, it would
+    // give a line of the macro's own text.
+    if (alone && state.reach.placed) {
+        macro.value = {true, false, {}, 0, {}, names.changes()};
+        macro.value.positional = true;
+    } else if (alone) {
+        macro.value = {true, true, result.value, result.binding, state.reach, names.changes()};
+    }
     return result.value;
+}
+
+// Takes values first for the macros that the macro's value names and that hold none, each
+// after those its own value names, so that each reads their values instead of expanding them:
+// a chain of any length is read one value at a time, never inside another. A macro that only
+// an expansion would give a value is left to its use, which expands it as it would have; none
+// is told of an unknown name.
+void evaluateNamed(const CMacro& macro, CNames& names) {
+    struct Step {
+        const CMacro* macro;
+        size_t next = 0; // its token to look at next
+    };
+    std::vector<Step> path{{&macro}};
+    std::unordered_set<const CMacro*> seen{&macro};
+    class ValuesOnly {
+    public:
+        explicit ValuesOnly(CNames::Expansion& state)
+            : m_state(state)
+            , m_quiet(std::exchange(state.quiet, true))
+            , m_valuesOnly(std::exchange(state.valuesOnly, true)) {}
+        ~ValuesOnly() {
+            m_state.quiet = m_quiet;
+            m_state.valuesOnly = m_valuesOnly;
+        }
+        ValuesOnly(const ValuesOnly&) = delete;
+        ValuesOnly& operator=(const ValuesOnly&) = delete;
+
+    private:
+        CNames::Expansion& m_state;
+        bool m_quiet;
+        bool m_valuesOnly;
+    } valuesOnly(names.expansion());
+    for (;;) {
+        Step& step = path.back();
+        const CMacro* named = nullptr;
+        while (!named && step.next < step.macro->tokens.size()) {
+            const CToken& token = step.macro->tokens[step.next++];
+            const CMacro* m =
+                token.kind == CToken::Kind::Identifier ? names.macro(token.text) : nullptr;
+            if (m && !m->hasParameters && m->builtin == CMacro::Builtin::None &&
+                !m->value.current(names.changes()) && seen.insert(m).second)
+                named = m;
+        }
+        if (named) {
+            path.push_back({named});
+            continue;
+        }
+        const CMacro& done = *step.macro;
+        path.pop_back();
+        if (path.empty())
+            return;
+        try {
+            evaluateHere(done, names);
+        } catch (const CError&) {
+            done.value = {true, false, {}, 0, {}, names.changes()};
+        } catch (const CExpandsMacro&) {
+        }
+    }
+}
+
+} // namespace
+
+CInt evaluateMacro(const CMacro& macro, CNames& names) {
+    // Where nothing is expanded, the macros it names may take values of their own first.
+    if (names.expansion().expanding.empty())
+        evaluateNamed(macro, names);
+    return evaluateHere(macro, names);
 }
 
 CInt evaluateCondition(const std::vector<CToken>& tokens, CNames& names,
@@ -588,6 +714,15 @@ CInt evaluateCondition(const std::vector<CToken>& tokens, CNames& names,
     if (expander.peek().kind != CToken::Kind::End)
         fail(QStringLiteral("\"%1\" after the condition").arg(textOf(expander.peek().text)));
     return value;
+}
+
+QString trigraphRefusal(std::string_view trigraph) {
+    static constexpr std::string_view from = "=()/'<>!-";
+    static constexpr std::string_view to = "#[]\\^{}|~";
+    return QStringLiteral("\"%1\" is a trigraph, which a C compiler reads as \"%2\" or leaves "
+                          "as written by its mode: the scan cannot know which the control "
+                          "software is built with")
+        .arg(textOf(trigraph), QString(QLatin1Char(to[from.find(trigraph[2])])));
 }
 
 bool isCKeyword(std::string_view name) {

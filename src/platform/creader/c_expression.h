@@ -17,7 +17,8 @@ namespace pxu::creader {
 // on nothing but its syntax and names. Reads up to the first token that cannot go on with the
 // expression, which tokens.peek() then gives. Throws CError.
 CInt evaluateConstantExpression(CExpander& tokens, CNames& names);
-// The value of the macro's expansion, its tokens to their end; kept for its later uses.
+// The value of the macro's expansion, its tokens to their end; kept for its later uses
+// unless __LINE__ or __FILE__ gave it (macro.value.positional).
 CInt evaluateMacro(const CMacro& macro, CNames& names);
 // The value of a preprocessor condition (#if, #elif) with the macros as they stand: defined
 // NAME and defined(NAME), macros expanded, each name left after them 0 (and added to
@@ -31,6 +32,10 @@ CInt evaluateCondition(const std::vector<CToken>& tokens, CNames& names,
 bool isTypeWord(std::string_view word, const CNames& names);
 // The type the words name; nothing for words that name no integer type.
 std::optional<CCastType> castType(const std::vector<std::string_view>& words, const CNames& names);
+
+// Why a trigraph ("??=" and the like) is refused: the scan cannot know whether the control
+// software's compiler reads it.
+QString trigraphRefusal(std::string_view trigraph);
 
 // Whether the name is one of C's keywords, which no member or macro can be named.
 bool isCKeyword(std::string_view name);

@@ -4,6 +4,7 @@
 #include "c_tokens.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <memory_resource>
@@ -16,15 +17,39 @@
 
 namespace pxu::creader {
 
+// The macros an expansion expanded, as the span of their places in the order the macros
+// were made: a macro outside it was expanded nowhere in it.
+struct CMacroReach {
+    unsigned first = ~0u;
+    unsigned last = 0;
+    bool placed = false; // __LINE__ or __FILE__ gave where the expansion stands
+
+    void add(unsigned made) {
+        first = std::min(first, made);
+        last = std::max(last, made);
+    }
+    void add(const CMacroReach& other) {
+        first = std::min(first, other.first);
+        last = std::max(last, other.last);
+        placed = placed || other.placed;
+    }
+    bool mayHold(unsigned made) const { return made >= first && made <= last; }
+};
+
 // The value of a macro's expansion, kept so that a chain of macros, each written with the
 // one before, is evaluated once a macro and not once a use.
 struct CMacroValue {
-    bool known = false; // evaluated since the last change of the macros
+    bool known = false; // evaluated
     bool valid = false; // it had a value
     CInt value;
     int binding = 0;      // how tightly its outermost operator binds
-    unsigned asOf = 0;    // the macros made up to its evaluation
-    unsigned changes = 0; // and the changes up to then
+    CMacroReach reach;    // the macros its expansion expanded, itself too
+    unsigned changes = 0; // the changes up to its evaluation
+    // Its expansion holds __LINE__ or __FILE__: each use has a value of its own.
+    bool positional = false;
+
+    // Evaluated since the last change of the macros.
+    bool current(unsigned changesNow) const { return known && changes == changesNow; }
 };
 
 // A macro as #define makes it: object-like, or function-like with its parameters (the last
@@ -108,6 +133,15 @@ public:
         size_t made = 0;                      // and made for its arguments
         int argumentDepth = 0;                // arguments expanded inside each other
         int valueDepth = 0;                   // macro values evaluated inside each other
+        CMacroReach reach;                    // of the macro value being evaluated
+        bool valuesOnly = false;              // a macro to be expanded throws CExpandsMacro
+        int calls = 0;                        // macro calls whose arguments are read or expanded
+        // The line of the object-like macro that began the expansion in progress, which
+        // __LINE__ gives throughout it, in the arguments of the calls it begins too.
+        std::optional<int> objectLine;
+
+        // Macros are expanded, or a call is read.
+        bool inProgress() const { return !expanding.empty() || calls > 0; }
 
         // A use of a macro outside every other begins: the limits are its own.
         void beginUse() {
@@ -116,7 +150,6 @@ public:
         }
     };
     Expansion& expansion() { return m_expansion; }
-    unsigned madeSoFar() const { return m_made; }
     unsigned changes() const { return m_changes; }
 
 protected:

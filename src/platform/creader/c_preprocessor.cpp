@@ -13,6 +13,10 @@ QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+bool isNamed(const CToken& token, std::string_view name) {
+    return token.kind == CToken::Kind::Identifier && token.text == name;
+}
+
 bool isConditional(std::string_view name) {
     return name == "if" || name == "ifdef" || name == "ifndef" || name == "elif" ||
            name == "elifdef" || name == "elifndef" || name == "else" || name == "endif";
@@ -62,15 +66,17 @@ void CPreprocessor::enter(const QString& name, std::string_view bytes, int line)
 }
 
 CToken CPreprocessor::lexAhead(File& file) {
+    CToken token;
     if (!file.ahead.empty()) {
-        CToken token = file.ahead.front();
+        token = file.ahead.front();
         file.ahead.pop_front();
-        return token;
+    } else {
+        token = file.lexer->next();
     }
-    CToken token = file.lexer->next();
     if (token.unterminated)
         fail(token.line, QStringLiteral("the block comment that begins here is not closed at the "
                                         "end of the file"));
+    token.lineShift = file.lineShift;
     return token;
 }
 
@@ -102,7 +108,9 @@ CToken CPreprocessor::next() {
         if (token.kind == CToken::Kind::End)
             return token;
         const bool skip = skipping();
-        if (!skip)
+        if (skip)
+            m_listener.skipped(token, *m_files.back().source);
+        else
             m_listener.lexed(token, *m_files.back().source);
         if (token.is('#') && token.lineStart)
             directive(token);
@@ -142,6 +150,8 @@ std::vector<CToken> CPreprocessor::restOfLine(const CToken& hash, bool keep, int
         }
         if (keep)
             m_listener.lexed(token, *file.source);
+        else
+            m_listener.skipped(token, *file.source);
         if (token.kind == CToken::Kind::Comment)
             continue;
         lastLine = token.endLine;
@@ -157,8 +167,14 @@ void CPreprocessor::directive(const CToken& hash) {
     const bool wasSkipping = skipping();
     int lastLine = 0;
     const std::vector<CToken> tokens = restOfLine(hash, !wasSkipping, lastLine);
-    if (tokens.empty() || tokens[0].kind == CToken::Kind::Number)
-        return; // the null directive, or a line marker
+    if (tokens.empty())
+        return; // the null directive
+    // #line, or the line marker a preprocessor writes: # 12 "file"
+    if (tokens[0].kind == CToken::Kind::Number || isNamed(tokens[0], "line")) {
+        if (!wasSkipping)
+            line(tokens, hash, lastLine);
+        return;
+    }
     if (tokens[0].kind != CToken::Kind::Identifier) {
         if (!wasSkipping)
             fail(hash.line,
@@ -183,7 +199,7 @@ void CPreprocessor::directive(const CToken& hash) {
         }
     } else if (name == "include") {
         include(tokens, hash);
-    } else if (name == "pragma" && tokens.size() >= 2 && tokens[1].text == "once") {
+    } else if (name == "pragma" && tokens.size() >= 2 && isNamed(tokens[1], "once")) {
         m_once.insert(m_names.fileName(m_files.back().number).toLower());
     } else if (name == "error") {
         fail(hash.line, QStringLiteral("\"%1\" stops the C compiler").arg(written(hash)));
@@ -212,6 +228,12 @@ void CPreprocessor::conditional(std::string_view name, const std::vector<CToken>
         groups.pop_back();
         return;
     }
+    if ((name == "elifdef" || name == "elifndef") && group.parentActive)
+        fail(hash.line, QStringLiteral("\"%1\" is a directive of C23: a C compiler of an earlier "
+                                       "standard skips it in a branch it skips, and refuses it "
+                                       "elsewhere; the scan cannot know which the control "
+                                       "software is built with")
+                            .arg(written(hash)));
     if (group.sawElse)
         fail(hash.line, QStringLiteral("\"%1\" follows the #else of line %2")
                             .arg(written(hash))
@@ -320,6 +342,9 @@ void CPreprocessor::define(const std::vector<CToken>& tokens, const CToken& hash
         fail(lastLine, QStringLiteral("%1 is defined again with another value (first at %2)")
                            .arg(latin1(name), m_names.macroWhere(name)->text()));
     }
+    // A value kept may read the name as a keyword or a type, which the macro now replaces.
+    if (isCKeyword(name) || isTypeWord(name, m_names) || m_names.tagNamed(name))
+        m_names.changed();
     const CMacro& made = m_names.define(name, std::move(macro), where(hash.line));
     m_listener.defined(name, made, where(lastLine));
 }
@@ -338,19 +363,8 @@ void CPreprocessor::include(const std::vector<CToken>& tokens, const CToken& has
         return name;
     };
     QString name = headerName(operand);
-    if (name.isEmpty()) {
-        // #include MACRO: the macro's expansion names the file.
-        std::vector<CToken> expanded;
-        try {
-            CTokenList list(operand);
-            CExpander expander(list, m_names);
-            for (CToken t = expander.take(); t.kind != CToken::Kind::End; t = expander.take())
-                expanded.push_back(t);
-        } catch (const CError& error) {
-            fail(hash.line, error.text);
-        }
-        name = headerName(expanded);
-    }
+    if (name.isEmpty()) // #include MACRO: the macro's expansion names the file.
+        name = headerName(expanded(operand, hash));
     if (name.isEmpty())
         fail(hash.line, QStringLiteral("\"%1\" names no file").arg(written(hash)));
     if (m_once.contains(name.toLower()))
@@ -360,6 +374,36 @@ void CPreprocessor::include(const std::vector<CToken>& tokens, const CToken& has
     } else if (const std::optional<std::string> text = m_listener.header(name)) {
         enter(name, *text, hash.line);
     }
+}
+
+// The line number #line gives the next line, for __LINE__; the file name it may give is
+// left, as __FILE__ is no value the scan takes.
+void CPreprocessor::line(const std::vector<CToken>& tokens, const CToken& hash, int lastLine) {
+    std::vector<CToken> operand(tokens.begin() + (isNamed(tokens[0], "line") ? 1 : 0),
+                                tokens.end());
+    if (!operand.empty() && operand[0].kind != CToken::Kind::Number)
+        operand = expanded(operand, hash);
+    const std::string_view digits = operand.empty() ? std::string_view() : operand[0].text;
+    const bool decimal = !digits.empty() && operand[0].kind == CToken::Kind::Number &&
+                         digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!decimal || digits.size() > 10 || std::stoll(std::string(digits)) > 2147483647)
+        fail(hash.line,
+             QStringLiteral("\"%1\" gives no line number: a decimal number up to 2147483647")
+                 .arg(written(hash)));
+    m_files.back().lineShift = int(std::stoll(std::string(digits)) - (lastLine + 1));
+}
+
+std::vector<CToken> CPreprocessor::expanded(const std::vector<CToken>& tokens, const CToken& hash) {
+    std::vector<CToken> result;
+    try {
+        CTokenList list(tokens);
+        CExpander expander(list, m_names);
+        for (CToken t = expander.take(); t.kind != CToken::Kind::End; t = expander.take())
+            result.push_back(t);
+    } catch (const CError& error) {
+        fail(hash.line, error.text);
+    }
+    return result;
 }
 
 } // namespace pxu::creader

@@ -35,6 +35,8 @@ public:
         virtual ~Listener() = default;
         // Each token of what C keeps, those of its directives too, as lexed.
         virtual void lexed(const CToken&, const CSource&) {}
+        // Each token of a branch C skips, its directives' too.
+        virtual void skipped(const CToken&, const CSource&) {}
         // A file begins or ends, an included one too.
         virtual void fileEntered(int) {}
         virtual void fileLeft(int) {}
@@ -72,6 +74,7 @@ private:
         std::unique_ptr<CLexer> lexer;
         std::vector<Group> groups;
         std::deque<CToken> ahead; // lexed, not yet read
+        int lineShift = 0;        // what #line adds to the lines after it
     };
 
     [[noreturn]] void fail(int line, const QString& text) const;
@@ -86,6 +89,8 @@ private:
     bool condition(std::string_view name, const std::vector<CToken>& tokens, const CToken& hash);
     void define(const std::vector<CToken>& tokens, const CToken& hash, int lastLine);
     void include(const std::vector<CToken>& tokens, const CToken& hash);
+    void line(const std::vector<CToken>& tokens, const CToken& hash, int lastLine);
+    std::vector<CToken> expanded(const std::vector<CToken>& tokens, const CToken& hash);
     QString written(const CToken& hash) const;
     CWhere where(int line) const;
 

@@ -274,6 +274,22 @@ CToken CLexer::next() {
     return make(CToken::Kind::Other, start, start + 1);
 }
 
+std::optional<size_t> trigraphIn(std::string_view text, bool comment) {
+    for (size_t at = text.find("??"); at != std::string_view::npos; at = text.find("??", at + 1)) {
+        if (at + 2 >= text.size())
+            break;
+        const char c = text[at + 2];
+        if (!comment && std::string_view("=()/'<>!-").find(c) != std::string_view::npos)
+            return at;
+        if (c == '/') {
+            const size_t after = text.find_first_not_of(" \t\f\v", at + 3);
+            if (after == std::string_view::npos || text[after] == '\n')
+                return at;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<CToken> tokensOf(const CSource& source) {
     std::vector<CToken> tokens;
     CLexer lexer(source);

@@ -1,10 +1,51 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pxu::creader {
+
+// Whether "#" writes a blank before a token, once macros are expanded, as the build's
+// compiler decides it: each boundary before the token (a macro's use begins: the blank
+// before its name or parameter or none; an expansion or argument ends) moves a state that
+// starts undecided; an undecided state leaves it to the token's own blank. A spacing holds
+// what all boundaries since the token before do to each of the three states.
+class CSpacing {
+public:
+    enum State : std::uint8_t { Undecided, Blank, NoBlank };
+
+    // A macro's name or parameter with or without a blank before it.
+    static CSpacing before(bool blank) { return boundary(blank ? Blank : NoBlank); }
+    // The end of an expansion or argument.
+    static CSpacing end() { return boundary(Undecided); }
+
+    // These boundaries, then the other's.
+    CSpacing then(CSpacing other) const {
+        CSpacing s;
+        s.m_map = 0;
+        for (int from = 0; from < 3; ++from)
+            s.m_map |= std::uint8_t(other.at(at(from)) << (2 * from));
+        return s;
+    }
+    bool blank(bool own) const {
+        const int state = at(Undecided);
+        return state == Undecided ? own : state == Blank;
+    }
+
+private:
+    static CSpacing boundary(State source) {
+        CSpacing s;
+        s.m_map = std::uint8_t(source | (Blank << 2) |
+                               ((source == Undecided ? Undecided : NoBlank) << 4));
+        return s;
+    }
+    int at(int state) const { return (m_map >> (2 * state)) & 3; }
+
+    std::uint8_t m_map = Undecided | (Blank << 2) | (NoBlank << 4); // none
+};
 
 // A token of C source as the preprocessor sees it. Numbers are C's preprocessing numbers
 // (14u, 0x7FU, 1.5E3 alike); comments are tokens too, since the header scan reads them.
@@ -19,17 +60,20 @@ struct CToken {
     size_t offset = 0; // in the source's text, where it is written
     size_t size = 0;   // of what is written
     int line = 0;      // the physical line where the token begins, from 1
+    int lineShift = 0; // what #line adds to it for __LINE__
     int endLine = 0;   // and where it ends
     int file = 0;      // the file it was read from, as the preprocessor numbers them
     // The first token of its logical line, comments not counted: a "#" there opens a
     // directive.
     bool lineStart = false;
-    bool spaceBefore = false;     // white space or a comment before it
+    bool spaceBefore = false;     // white space or a comment before it where it is written
+    CSpacing spacing;             // the macro boundaries before it since the token before
     bool newlineBefore = false;   // a line end before it, since the token before
     bool painted = false;         // a macro's name C no longer expands, read inside its value
     bool lineComment = false;     // a comment begun with "//"
     bool firstColumn = false;     // begins in the first column of a logical line
     bool unterminated = false;    // a block comment that the file ends in
+    bool pathText = false;        // a string holding __FILE__, the path the compiler takes
     std::string_view logicalLine; // of a "#": the whole logical line it opens
 
     bool is(char punctuator) const {
@@ -92,6 +136,11 @@ private:
     bool m_space = false;
     bool m_newline = true;
 };
+
+// Where a trigraph begins in the text: "??=" for "#" and the like, in a comment only "??/"
+// ending a line, which joins the next to it as a backslash does. A compiler reads it so or
+// leaves it as written by its mode (ISO C or its own dialect).
+std::optional<size_t> trigraphIn(std::string_view text, bool comment);
 
 // The tokens of a short text (a macro's value), comments left out.
 std::vector<CToken> tokensOf(const CSource& source);

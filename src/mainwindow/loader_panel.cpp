@@ -118,6 +118,9 @@ QWidget* LoaderPanel::buildGrid() {
         grid->addWidget(chkProgram[m], r, 4, Qt::AlignCenter);
         grid->addWidget(lblDownloadOk[m], r, 5, Qt::AlignCenter);
     }
+    // The lamps' column keeps its room while no lamp shows: the first lamp of a download then
+    // moves neither the grid nor the load files beside it.
+    grid->setColumnMinimumWidth(5, lblDownloadOk[0]->width());
     chkProgramAllModules = new ModelCheckBox(QStringLiteral("All"), fraModuleState);
     chkProgramAllModules->setObjectName(QStringLiteral("chkProgramAllModules"));
     chkProgramAllModules->setTristate(true);

@@ -334,14 +334,18 @@ void MainWindowTest::openReportWritesTheReportAndOpensIt() {
 
 void MainWindowTest::openInstructionOpensTheInstructionFile_data() {
     QTest::addColumn<bool>("present");
-    QTest::newRow("there: opened") << true;
-    QTest::newRow("missing: told as missing") << false;
+    QTest::addColumn<bool>("opener"); // the desktop has a program for text files
+    QTest::newRow("there: opened") << true << true;
+    QTest::newRow("missing: told as missing") << false << true;
+    QTest::newRow("there, no program for it: named, and how to read it") << true << false;
 }
 
 void MainWindowTest::openInstructionOpensTheInstructionFile() {
     QFETCH(bool, present);
+    QFETCH(bool, opener);
     ScriptedDialogs dialogs;
     RecordingDesktop desktop;
+    desktop.setSucceeds(opener);
     Workspace workspace;
     Program program(workspace, {"/noCan"});
     QVERIFY(program.start());
@@ -355,7 +359,14 @@ void MainWindowTest::openInstructionOpensTheInstructionFile() {
     program.window.cmdOpenReport_Click();
     if (present) {
         QCOMPARE(desktop.urls(), QList<QUrl>{QUrl::fromLocalFile(instruction)});
-        QVERIFY(dialogs.texts().isEmpty());
+        if (opener)
+            QVERIFY(dialogs.texts().isEmpty());
+        else
+            QCOMPARE(
+                dialogs.texts(),
+                QStringList{QStringLiteral("The desktop has no program to open the file:\r\n") +
+                            QDir::toNativeSeparators(instruction) +
+                            QStringLiteral("\r\nOpen it with a text editor.")});
     } else {
         QVERIFY(desktop.urls().isEmpty());
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("The file does not exist:\r\n") +

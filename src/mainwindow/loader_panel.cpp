@@ -150,9 +150,9 @@ void LoaderPanel::validateDirectory() {
 }
 
 bool LoaderPanel::eventFilter(QObject* watched, QEvent* event) {
-    // Only the user leaving the box for another control leaves it: a menu, another window or
-    // the window locking for an operation takes the focus without that, and a check then
-    // would untick the sections in the middle of what the user does.
+    // Leaving the box for another control of the window checks an edited directory. A menu,
+    // another window or the window locking for an operation takes the focus without the user
+    // leaving it, and a check then would untick the sections in the middle of what they do.
     if (watched == txtFileDirectory && event->type() == QEvent::FocusOut && m_directoryEdited &&
         txtFileDirectory->isEnabled()) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

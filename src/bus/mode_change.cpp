@@ -333,12 +333,15 @@ bool g_startBootloader(const ModuleSelection& selection, bool ask) {
             bool go = engineStandStill();
             if (busGone())
                 return;
-            if (go && !g_applUpdate)
-                go = frmMessage2().questionMsgBox(
-                    g_getUserMessage(7), QStringLiteral("Start Bootloader"),
-                    QStringLiteral("Continue"), QStringLiteral("Abort"));
             if (!go) {
                 log(QStringLiteral("   Bootloader cannot be started because engine is running."));
+                return;
+            }
+            // The engine stands still: an Abort here is the user's, not the engine's.
+            if (!g_applUpdate && !frmMessage2().questionMsgBox(
+                                     g_getUserMessage(7), QStringLiteral("Start Bootloader"),
+                                     QStringLiteral("Continue"), QStringLiteral("Abort"))) {
+                log(QStringLiteral("   Bootloader not started: Abort was chosen."));
                 return;
             }
         }

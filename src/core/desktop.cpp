@@ -27,8 +27,15 @@ bool openFileOrTell(const QString& file) {
     }
     if (openUrl(QUrl::fromLocalFile(file)))
         return true;
+    // The box says what the user can do instead: the reports are text, the builder's report a
+    // page.
+    const QString suffix = QFileInfo(file).suffix();
+    const bool page = suffix.compare(QLatin1String("html"), Qt::CaseInsensitive) == 0 ||
+                      suffix.compare(QLatin1String("htm"), Qt::CaseInsensitive) == 0;
     g_informationMsgBox(QStringLiteral("The desktop has no program to open the file:\r\n") +
-                        QDir::toNativeSeparators(file));
+                        QDir::toNativeSeparators(file) +
+                        (page ? QStringLiteral("\r\nOpen it with a web browser.")
+                              : QStringLiteral("\r\nOpen it with a text editor.")));
     return false;
 }
 

@@ -7,9 +7,12 @@
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -116,6 +119,19 @@ public:
 
 DialogService* g_installed = nullptr;
 
+// Qt's own chooser may open with the columns beside the names narrower than what they show,
+// cutting sizes, types and dates: once it is shown they take the width of what they show,
+// also as the folder's details come in.
+void showColumnsWhole(QFileDialog& dialog) {
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto* view = dialog.findChild<QTreeView*>()) {
+            QHeaderView* header = view->header();
+            for (int column = 1; column < header->count(); ++column)
+                header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+    });
+}
+
 } // namespace
 
 WindowAnswer DialogService::messageWindow(QDialog& window, const MessageWindowRequest&) {
@@ -133,6 +149,7 @@ std::optional<QString> DialogService::chooseFolder(QWidget* parent, const Folder
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    showColumnsWhole(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -144,6 +161,7 @@ std::optional<QString> DialogService::chooseFile(QWidget* parent, const FileRequ
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    showColumnsWhole(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -126,10 +126,14 @@ void HwInfoBlockRepairForm::render() {
 
 bool HwInfoBlockRepairForm::eventFilter(QObject* watched, QEvent* event) {
     // The list follows the connection each time the box is entered. The focus its own list
-    // hands back on closing is no entry: a new list then would drop the item just chosen.
-    if (watched == cmbModuleNum && event->type() == QEvent::FocusIn && !m_rendering &&
-        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
-        m_owner.cmbModuleNum_GotFocus();
+    // hands back on closing is no entry, nor is the focus the window gives back on becoming
+    // active again (after a question): a new list then would drop the module the fields and
+    // Download still belong to.
+    if (watched == cmbModuleNum && event->type() == QEvent::FocusIn && !m_rendering) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            m_owner.cmbModuleNum_GotFocus();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

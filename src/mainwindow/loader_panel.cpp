@@ -5,6 +5,7 @@
 #include "form_widgets.h"
 #include "main_window.h"
 
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,6 +118,9 @@ QWidget* LoaderPanel::buildGrid() {
         grid->addWidget(chkProgram[m], r, 4, Qt::AlignCenter);
         grid->addWidget(lblDownloadOk[m], r, 5, Qt::AlignCenter);
     }
+    // The lamps' column keeps its room while no lamp shows: the first lamp of a download then
+    // moves neither the grid nor the load files beside it.
+    grid->setColumnMinimumWidth(5, lblDownloadOk[0]->width());
     chkProgramAllModules = new ModelCheckBox(QStringLiteral("All"), fraModuleState);
     chkProgramAllModules->setObjectName(QStringLiteral("chkProgramAllModules"));
     chkProgramAllModules->setTristate(true);
@@ -140,6 +144,25 @@ QWidget* LoaderPanel::buildGrid() {
     return fraModuleState;
 }
 
+void LoaderPanel::validateDirectory() {
+    m_directoryEdited = false;
+    m_owner.txtFileDirectory_Validate();
+}
+
+bool LoaderPanel::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving the box for another control of the window checks an edited directory. A menu,
+    // another window or the window locking for an operation takes the focus without the user
+    // leaving it, and a check then would untick the sections in the middle of what they do.
+    if (watched == txtFileDirectory && event->type() == QEvent::FocusOut && m_directoryEdited &&
+        txtFileDirectory->isEnabled()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::MenuBarFocusReason)
+            validateDirectory();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QWidget* LoaderPanel::buildSections() {
     auto* frame = new QGroupBox(QStringLiteral("Load files"), this);
     frame->setObjectName(QStringLiteral("fraLoadFiles"));
@@ -148,11 +171,13 @@ QWidget* LoaderPanel::buildSections() {
 
     txtFileDirectory = new QLineEdit(frame);
     txtFileDirectory->setObjectName(QStringLiteral("txtFileDirectory"));
-    connect(txtFileDirectory, &QLineEdit::textEdited, this,
-            [this](const QString& text) { m_owner.loadFiles().setDirectory(text); });
-    // Enter and leaving the box both validate it.
-    connect(txtFileDirectory, &QLineEdit::editingFinished, this,
-            [this] { m_owner.txtFileDirectory_Validate(); });
+    connect(txtFileDirectory, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_directoryEdited = true;
+        m_owner.loadFiles().setDirectory(text);
+    });
+    // Enter validates the box, and so does leaving it after an edit (eventFilter).
+    connect(txtFileDirectory, &QLineEdit::returnPressed, this, [this] { validateDirectory(); });
+    txtFileDirectory->installEventFilter(this);
     chkSectionNew = new ModelCheckBox(QStringLiteral("New"), frame);
     chkSectionNew->setObjectName(QStringLiteral("chkSectionNew"));
     connect(chkSectionNew, &QCheckBox::clicked, this, [this] {

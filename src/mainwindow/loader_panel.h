@@ -56,12 +56,18 @@ public:
     QPushButton* cmdModuleState;
     QPushButton* cmdExit;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void validateDirectory();
     QWidget* buildGrid();
     QWidget* buildSections();
     QWidget* buildButtons();
 
     MainWindow& m_owner;
+    // The user changed the directory since it was last checked.
+    bool m_directoryEdited = false;
 };
 
 } // namespace pxu

@@ -65,7 +65,8 @@ bool MainWindow::exitAgreed() {
     const QString how = channelLost()
                             ? QStringLiteral(": connect the CAN channel again, start the tool anew "
                                              "and use Module Control, Start Application.")
-                            : QStringLiteral(" (Module Control, Start Application).");
+                            : QStringLiteral(" (tick them, then Module Control, Start "
+                                             "Application).");
     return g_warningMsgBox(QStringLiteral("Still in their bootloader: ") + moduleNames(held) +
                                QStringLiteral(".\r\nThey run no engine control until their "
                                               "application is started") +

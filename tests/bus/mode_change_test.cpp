@@ -125,7 +125,9 @@ void ModeChangeTest::sBusAnswerAbortStartsNothing() {
     s.rig.dialogs.answerWindow(WindowAnswer::No);
     QVERIFY(!g_startBootloader(modules(0, 3), true));
     QVERIFY(programControlWrites(s.rig).isEmpty());
-    QCOMPARE(s.window.messages, (QStringList{"   Start bootloader", kEngineRunning}));
+    // The engine stands still: the line names the user's answer, not a running engine.
+    QCOMPARE(s.window.messages,
+             (QStringList{"   Start bootloader", "   Bootloader not started: Abort was chosen."}));
 }
 
 void ModeChangeTest::updaterSkipsTheQuestion() {

@@ -246,8 +246,9 @@ void DcBuilderFailuresTest::reportWithoutBrowserNamesThePage() {
     builder.cmdReport_Click();
     const QString page = fixture.path("DORN Update Tool-PXU-DC-001.rep.html");
     QCOMPARE(desktop.urls(), QList<QUrl>{QUrl::fromLocalFile(page)});
-    QCOMPARE(dialogs.texts(), QStringList{"The desktop has no program to open the file:\r\n" +
-                                          QDir::toNativeSeparators(page)});
+    QCOMPARE(dialogs.texts(),
+             QStringList{"The desktop has no program to open the file:\r\n" +
+                         QDir::toNativeSeparators(page) + "\r\nOpen it with a web browser."});
     QCOMPARE(dialogs.shown()[0].icon, BoxIcon::Information);
     builder.unload();
 }

@@ -67,6 +67,7 @@ private slots:
     void everyEndingNamesTheModulesLeftInTheirBootloader();
     void refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack_data();
     void refusalInTheSparesPhaseGivesEveryModuleItsApplicationBack();
+    void startApplicationNamesTheModulesItLeavesInTheirBootloader();
 };
 
 void DownloadRestartTest::mBusSpareAndOneCylinderRestartEveryModuleSwitched() {
@@ -252,6 +253,43 @@ void DownloadRestartTest::refusalInTheSparesPhaseGivesEveryModuleItsApplicationB
     QVERIFY(log.filter(QStringLiteral("Left in bootloader")).isEmpty());
     QCOMPARE(r.rig.modules.module(0).section(6).image, before);
     QVERIFY(!r.window.lock().operationMode());
+}
+
+// The engineer follows the download's advice with the rows still ticked as for the download:
+// Start Application starts only those, and Exit's question says to tick the others first.
+void DownloadRestartTest::startApplicationNamesTheModulesItLeavesInTheirBootloader() {
+    DownloadRig r(sim::BusKind::MBus, QStringLiteral("PXU"), 3);
+    r.forceFpga(false);
+    r.writeLoadFile(QStringLiteral("PXU_APPL.S19"), newImage(10000, 25), 0x30000);
+    QVERIFY(r.ready(3, 0, 1, {sectionBoxAppl}));
+    r.rig.dialogs.answer(BoxAnswer::No);
+    r.window.cmdDownload_Click();
+    QCOMPARE(r.log().last(),
+             leftLine("PXU 1 (loaded, application not started); PXU 2, PXU 3 (not loaded)"));
+
+    r.window.mnuStartApplication_Click();
+
+    QCOMPARE(r.rig.modules.module(1).mode(), sim::Mode::Application);
+    QCOMPARE(modes(r, 3).mid(2), QList<sim::Mode>(2, sim::Mode::Bootloader));
+    QCOMPARE(r.log().last(), leftLine("PXU 2, PXU 3"));
+    r.rig.dialogs.clear();
+    r.rig.dialogs.answer(BoxAnswer::Cancel);
+    r.window.mnuExit_Click();
+    QCOMPARE(r.rig.dialogs.texts().size(), 1);
+    QVERIFY2(r.rig.dialogs.texts().first().contains(
+                 QStringLiteral("(tick them, then Module Control, Start Application)")),
+             qPrintable(r.rig.dialogs.texts().first()));
+
+    // Ticked (which takes the engineer a moment), they start, and nothing is left.
+    r.rig.time.runFor(2000);
+    for (int m = 2; m <= 3; ++m)
+        r.window.selection().setProgram(m, ticked);
+    r.window.mnuStartApplication_Click();
+    QCOMPARE(modes(r, 3), QList<sim::Mode>(4, sim::Mode::Application));
+    QVERIFY(r.log().last().startsWith(QString(82, u'-')));
+    r.rig.dialogs.clear();
+    r.window.mnuExit_Click();
+    QVERIFY(r.window.programEnded());
 }
 
 void DownloadRestartTest::failedBootloaderStartGivesTheOthersTheirApplicationBack() {

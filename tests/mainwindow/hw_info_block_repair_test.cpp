@@ -134,6 +134,8 @@ private slots:
     void blockWithoutSerialSkipsTheQuestionAndCanBeSaved();
     void modulesGoBackWhenAnotherIsChosenOrTheWindowCloses();
     void moduleListIsMadeAnewWhenTheBoxIsEntered();
+    void focusGivenBackKeepsTheChosenModuleShown_data();
+    void focusGivenBackKeepsTheChosenModuleShown();
     void shutDownStartsTheHeldModuleBeforeTheLogOff();
 };
 
@@ -619,6 +621,38 @@ void HwInfoBlockRepairTest::moduleListIsMadeAnewWhenTheBoxIsEntered() {
     QCoreApplication::sendEvent(box, &entered);
     QCOMPARE(rig.repair().view().moduleItems, (QStringList{"---", "3", "5"}));
     QCOMPARE(box->count(), 3);
+    rig.repair().cmdExit_Click();
+}
+
+void HwInfoBlockRepairTest::focusGivenBackKeepsTheChosenModuleShown_data() {
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("entered");
+    QTest::newRow("window active again after the question")
+        << int(Qt::ActiveWindowFocusReason) << false;
+    QTest::newRow("its own list closing") << int(Qt::PopupFocusReason) << false;
+    QTest::newRow("clicked") << int(Qt::MouseFocusReason) << true;
+    QTest::newRow("tabbed into") << int(Qt::TabFocusReason) << true;
+}
+
+void HwInfoBlockRepairTest::focusGivenBackKeepsTheChosenModuleShown() {
+    QFETCH(int, reason);
+    QFETCH(bool, entered);
+    RepairRig rig;
+    rig.addTemplate(QStringLiteral("07"));
+    QVERIFY(rig.connect({3}));
+    rig.choose(3);
+    // The question before the write, answered Cancel: the block read stays ready to repair.
+    rig.bus.dialogs.answer(BoxAnswer::Cancel);
+    rig.repair().cmdDownload_Click();
+    QVERIFY(rig.window.messages().lines().contains(kFailed));
+    QComboBox* box = rig.repair().form()->cmbModuleNum;
+
+    QFocusEvent focus(QEvent::FocusIn, Qt::FocusReason(reason));
+    QCoreApplication::sendEvent(box, &focus);
+
+    // Download repairs module 3: unless the user enters the box to choose anew, it says so.
+    QCOMPARE(box->currentText(), entered ? QString() : QStringLiteral("3"));
+    QCOMPARE(rig.repair().view().moduleIndex, entered ? -1 : 1);
     rig.repair().cmdExit_Click();
 }
 

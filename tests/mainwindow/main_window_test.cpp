@@ -13,6 +13,8 @@
 #include "dcdatabase/edit_dc.h"
 #include "dcdatabase/edit_dc_form.h"
 #include "main_window_fixture.h"
+#include "mainwindow/form_widgets.h"
+#include "mainwindow/loader_panel.h"
 #include "mainwindow/main_window_form.h"
 #include "support/newest_line.h"
 #include "support/recording_desktop.h"
@@ -61,6 +63,8 @@ private slots:
     void viewMenuShowsTheCanOpenPanelUntilShutDown();
     void windowsOpenWhollyOnASmallScreen_data();
     void windowsOpenWhollyOnASmallScreen();
+    void directoryIsCheckedWhenTheUserLeavesItOnly_data();
+    void directoryIsCheckedWhenTheUserLeavesItOnly();
 };
 
 void MainWindowTest::addMessageSplitsAtCarriageReturns_data() {
@@ -330,14 +334,18 @@ void MainWindowTest::openReportWritesTheReportAndOpensIt() {
 
 void MainWindowTest::openInstructionOpensTheInstructionFile_data() {
     QTest::addColumn<bool>("present");
-    QTest::newRow("there: opened") << true;
-    QTest::newRow("missing: told as missing") << false;
+    QTest::addColumn<bool>("opener"); // the desktop has a program for text files
+    QTest::newRow("there: opened") << true << true;
+    QTest::newRow("missing: told as missing") << false << true;
+    QTest::newRow("there, no program for it: named, and how to read it") << true << false;
 }
 
 void MainWindowTest::openInstructionOpensTheInstructionFile() {
     QFETCH(bool, present);
+    QFETCH(bool, opener);
     ScriptedDialogs dialogs;
     RecordingDesktop desktop;
+    desktop.setSucceeds(opener);
     Workspace workspace;
     Program program(workspace, {"/noCan"});
     QVERIFY(program.start());
@@ -351,7 +359,14 @@ void MainWindowTest::openInstructionOpensTheInstructionFile() {
     program.window.cmdOpenReport_Click();
     if (present) {
         QCOMPARE(desktop.urls(), QList<QUrl>{QUrl::fromLocalFile(instruction)});
-        QVERIFY(dialogs.texts().isEmpty());
+        if (opener)
+            QVERIFY(dialogs.texts().isEmpty());
+        else
+            QCOMPARE(
+                dialogs.texts(),
+                QStringList{QStringLiteral("The desktop has no program to open the file:\r\n") +
+                            QDir::toNativeSeparators(instruction) +
+                            QStringLiteral("\r\nOpen it with a text editor.")});
     } else {
         QVERIFY(desktop.urls().isEmpty());
         QCOMPARE(dialogs.texts(), QStringList{QStringLiteral("The file does not exist:\r\n") +
@@ -496,6 +511,68 @@ void MainWindowTest::windowsOpenWhollyOnASmallScreen() {
         const QRect at(button->mapTo(window, QPoint()), button->size());
         QVERIFY2(window->rect().contains(at), qPrintable(button->text()));
     }
+    program.window.mnuExit_Click();
+}
+
+void MainWindowTest::directoryIsCheckedWhenTheUserLeavesItOnly_data() {
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<Action>("then");
+    QTest::addColumn<bool>("checked");
+    const Action menu = [](MainWindow& w) {
+        QMenu* file = w.form()->mnuFile;
+        file->popup(w.form()->mapToGlobal(QPoint()));
+        file->hide();
+    };
+    const Action startApplication = [](MainWindow& w) { w.mnuStartApplication_Click(); };
+    const Action leave = [](MainWindow& w) {
+        QTest::mouseClick(w.form()->loader()->chkLoadSection[sectionBoxDC], Qt::LeftButton);
+    };
+    const Action enter = [](MainWindow& w) {
+        QTest::keyClick(w.form()->loader()->txtFileDirectory, Qt::Key_Return);
+    };
+    QTest::newRow("typed, then a menu opened") << true << menu << false;
+    QTest::newRow("window locked by an operation") << false << startApplication << false;
+    QTest::newRow("typed, window locked by an operation") << true << startApplication << false;
+    QTest::newRow("typed, then a section box clicked") << true << leave << true;
+    QTest::newRow("Return") << false << enter << true;
+}
+
+// Leaving the load-file directory for another control of the window, or Return, checks the
+// load files anew (unticking the sections); a menu, or the window locking for an operation,
+// takes the focus without the user leaving the box: the ticked sections stay.
+void MainWindowTest::directoryIsCheckedWhenTheUserLeavesItOnly() {
+    QFETCH(bool, typed);
+    QFETCH(Action, then);
+    QFETCH(bool, checked);
+    ScriptedDialogs dialogs;
+    Workspace workspace;
+    workspace.writeFile(QStringLiteral("PXU_APPL.S19"));
+    Program program(workspace, {"/PXU", "/noCan"});
+    QVERIFY(program.start());
+    g_canInterfaceVersion = QStringLiteral("1.1");
+    MainWindowForm* form = program.window.form();
+    LoaderPanel* panel = form->loader();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::mouseClick(panel->chkLoadSection[sectionBoxAppl], Qt::LeftButton);
+    QCOMPARE(program.window.selection().section(sectionBoxAppl).value, int(ticked));
+    panel->txtFileDirectory->setFocus(Qt::MouseFocusReason);
+    QVERIFY(panel->txtFileDirectory->hasFocus());
+    if (typed) {
+        QTest::keyClick(panel->txtFileDirectory, Qt::Key_Space);
+        QTest::keyClick(panel->txtFileDirectory, Qt::Key_Backspace);
+    }
+    program.window.messages().clear();
+
+    then(program.window);
+
+    const QStringList lines = program.window.messages().lines();
+    const bool checks = std::any_of(lines.begin(), lines.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("CHECK LOAD FILES "));
+    });
+    QCOMPARE(checks, checked);
+    if (!checked)
+        QCOMPARE(program.window.selection().section(sectionBoxAppl).value, int(ticked));
     program.window.mnuExit_Click();
 }
 

@@ -1,11 +1,16 @@
 #include "core/form_support.h"
 #include "core/message_list_view.h"
 #include "main_window_fixture.h"
+#include "mainwindow/form_widgets.h"
 #include "mainwindow/loader_panel.h"
 #include "mainwindow/main_window_form.h"
 #include "support/screenshot.h"
 #include "support/scripted_dialogs.h"
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QtTest>
@@ -32,6 +37,7 @@ private slots:
     void updaterFace();
     void fullLoader();
     void messageListScrollBarFollowsTheList();
+    void lampsShowingMoveNothing();
 };
 
 void ScreensTest::updaterFace() {
@@ -123,6 +129,32 @@ void ScreensTest::messageListScrollBarFollowsTheList() {
     QCOMPARE(list->indexAt(QPoint(2, 2)).row(), 0);
     QVERIFY(shadeAt(*bar, 0.05) < shadeAt(*bar, 0.95));
     QVERIFY(!saveScreenshot(*form, QStringLiteral("main_window_list_at_top")).isEmpty());
+}
+
+// A download's lamps appear beside the rows it loads: the grid's columns and the load files
+// beside them stay where they were, as the engineer watches them.
+void ScreensTest::lampsShowingMoveNothing() {
+    ScriptedDialogs dialogs;
+    Workspace workspace;
+    Program program(workspace, {"/PXU", "/debug"});
+    QVERIFY(program.start());
+    MainWindow& window = program.window;
+    MainWindowForm* form = window.form();
+    form->resize(1180, 760); // as it opens on a screen of 1280 by 1024
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    LoaderPanel& panel = *form->loader();
+    const auto place = [&panel] {
+        QTest::qWait(50);
+        return QList<int>{panel.fraModuleState->width(), panel.chkProgram[1]->x(),
+                          panel.txtFileDirectory->mapTo(&panel, QPoint()).x()};
+    };
+    const QList<int> before = place();
+
+    window.setLamp(1, true, kColourGreen);
+
+    QVERIFY(!panel.lblDownloadOk[1]->isHidden());
+    QCOMPARE(place(), before);
 }
 
 QTEST_MAIN(ScreensTest)
